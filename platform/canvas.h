@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+#include "platform/color.h"
+
+class TBitmap;
+
+/// Receives every drawing operation a canvas carries out, in order, with integer points as given to the
+/// surface: the command-line tool's vector output and the tests listen through it.
+class TCanvasListener {
+public:
+    virtual ~TCanvasListener() = default;
+    /// A move-to and line-to pair: from (x1, y1) to (x2, y2) in the pen colour.
+    virtual void LineDrawn(int x1, int y1, int x2, int y2, TColor pen) = 0;
+    /// A text out, (x, y) the top-left corner of its cell.
+    virtual void TextDrawn(int x, int y, const QString& text, TColor font) = 0;
+    /// A bitmap drawn at (x, y); only bitmaps that hold pixels are reported.
+    virtual void BitmapDrawn(int x, int y, const TBitmap& bitmap) = 0;
+};
+
+/// The drawing operations of the plot picture, on a raster surface.
+class TCanvas {
+public:
+    /// A white surface of the given size, black 1-pixel pen, white brush, the default font.
+    TCanvas(int width, int height, TCanvasListener* listener);
+
+    void SetFontColor(TColor color) { m_fontColor = color; }
+    TColor FontColor() const { return m_fontColor; }
+    void SetPenColor(TColor color) { m_penColor = color; }
+    TColor PenColor() const { return m_penColor; }
+    QPoint PenPos() const { return m_penPos; }
+
+    /// Sets the current position; draws nothing.
+    void MoveTo(int x, int y);
+    /// A 1-pixel line in the pen colour from the current position to (x, y), that end pixel itself not
+    /// drawn; pixels outside the surface are clipped. (x, y) becomes the current position.
+    void LineTo(int x, int y);
+    /// The text in the font and font colour on an opaque white cell whose top-left corner is (x, y).
+    void TextOut(int x, int y, const QString& text);
+    /// The bitmap unscaled and opaque with its top-left corner at (x, y), clipped at the edges; an empty
+    /// bitmap draws nothing.
+    void Draw(int x, int y, const TBitmap& bitmap);
+
+    /// The pixels drawn so far, QImage::Format_RGB32.
+    const QImage& Surface() const { return m_surface; }
+
+private:
+    QImage m_surface;
+    QFont m_font;
+    TColor m_fontColor = clBlack;
+    TColor m_penColor = clBlack;
+    QPoint m_penPos;
+    TCanvasListener* m_listener = nullptr;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/canvas.h"
+
+/// The plot picture: empty until its canvas is first asked for, then a fresh white surface.
+class TImage {
+public:
+    static constexpr int kWidth = 200;
+    static constexpr int kHeight = 200;
+
+    /// Releases the surface; the next Canvas() starts a fresh one. Nothing of the old canvas survives.
+    void ClearPicture() { m_canvas.reset(); }
+    bool PictureEmpty() const { return m_canvas == nullptr; }
+    /// The canvas, made on first access after a clear: white 200 x 200, black pen, white brush, the
+    /// default font (DejaVu Sans, 11 pixels high), black font colour.
+    TCanvas& Canvas();
+    /// The pixels of the picture; a null image while the picture is empty.
+    QImage Surface() const;
+    /// Every later canvas of this picture reports its operations to the listener (nullptr: none).
+    void SetListener(TCanvasListener* listener) { m_listener = listener; }
+
+private:
+    std::unique_ptr<TCanvas> m_canvas;
+    TCanvasListener* m_listener = nullptr;
+};

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs the Debian packages that building, running and testing need. Run as root, or with sudo at hand.
+set -eu
+PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev \
+  qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  fonts-dejavu-core xvfb xauth"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
