@@ -1,1 +1,45 @@
-int main() { return 0; }
+#include <QGuiApplication>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/cli_commands.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: vantrel-cli decode [REPORT]...\n"
+    "       vantrel-cli plot [-C DIR] -o OUT [REPORT]\n"
+    "       vantrel-cli --help\n"
+    "\n"
+    "decode  prints the decoded record of each SYNOP report as one JSON object per line\n"
+    "plot    draws the report as a 200 x 200 station model into OUT (.png, .bmp or .svg)\n"
+    "With no REPORT, reports are read from standard input, one per line.\n"
+    "Run 'vantrel-cli COMMAND --help' for the options of a command.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
+    const std::string command = argc > 1 ? argv[1] : "";
+
+    if (command == "--help" || command == "-h") {
+        std::cout << kUsage;
+        return kExitOk;
+    }
+    if (command == "decode") return RunDecodeCli(args, std::cin, std::cout, std::cerr);
+    if (command == "plot") {
+        // Text needs the font machinery of a GUI application, but the tool never opens a window.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        int qtArgc = 1;
+        QGuiApplication application(qtArgc, argv);
+        return RunPlotCli(args, std::cin, std::cout, std::cerr);
+    }
+    std::cerr << (command.empty() ? "vantrel-cli: a command is needed\n"
+                                  : "vantrel-cli: unknown command '" + command + "'\n")
+              << kUsage;
+    return kExitUsage;
+}

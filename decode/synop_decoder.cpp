@@ -199,10 +199,11 @@ void ReadGroup(char* group, const char* text, char delimiter, std::int32_t& posi
 }
 
 void DecodeSynop(const char* text, TSynopRecord& record) {
+    // Only the characters before the terminator are ever read, so the rest of the copy stays untouched.
     char copy[kMaxReportLength + 1];
-    std::strncpy(copy, text, kMaxReportLength);  // pads the rest with terminators
-    copy[kMaxReportLength] = '\0';
-    const std::int32_t length = static_cast<std::int32_t>(std::strlen(copy));
+    const std::int32_t length = static_cast<std::int32_t>(strnlen(text, kMaxReportLength));
+    std::memcpy(copy, text, static_cast<std::size_t>(length));
+    copy[length] = '\0';
     std::int32_t position = 0;
     char group[kMaxGroupLength + 1];
 
