@@ -1,0 +1,82 @@
+#include "platform/bitmap.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/bmp_file.h"
+#include "platform/exceptions.h"
+
+namespace {
+
+/// Far above any symbol; a larger file is not read at all.
+constexpr std::size_t kMaxBmpFileBytes = 64u << 20;
+
+[[noreturn]] void throwCannotOpen(const std::string& path, int error) {
+    std::error_code ignored;
+    std::filesystem::path full = std::filesystem::absolute(path, ignored);
+    if (full.empty()) full = path;
+    throw EFOpenError("Cannot open file \"" + full.lexically_normal().string() + "\". " + std::strerror(error));
+}
+
+/// Owns a file descriptor, so that it is closed on every path.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) throwCannotOpen(path, errno);
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0) throwCannotOpen(path, errno);
+    if (S_ISDIR(status.st_mode)) throwCannotOpen(path, EISDIR);
+
+    // The size from fstat is only a first guess (a device or a growing file can tell otherwise); reading
+    // stops at the end of the file or one byte past the bound.
+    std::vector<std::uint8_t> bytes;
+    std::size_t expected = S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0;
+    if (expected > kMaxBmpFileBytes) throw EInvalidGraphic("Bitmap image is not valid");
+    bytes.resize(expected + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > kMaxBmpFileBytes) throw EInvalidGraphic("Bitmap image is not valid");
+            bytes.resize(std::min(bytes.size() * 2 + 4096, kMaxBmpFileBytes + 1));
+        }
+        const ssize_t got = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw EReadError("Stream read error");
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+}  // namespace
+
+void TBitmap::LoadFromFile(const std::string& path) {
+    m_image = QImage();
+    m_fileName.clear();
+    const std::vector<std::uint8_t> bytes = readWholeFile(path);
+    m_image = DecodeBmp(bytes.data(), bytes.size());
+    m_fileName = path;
+}

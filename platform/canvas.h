@@ -33,13 +33,19 @@ public:
     void SetPenColor(TColor color) { m_penColor = color; }
     TColor PenColor() const { return m_penColor; }
     QPoint PenPos() const { return m_penPos; }
+    /// Later operations are reported to the listener (nullptr: none).
+    void SetListener(TCanvasListener* listener) { m_listener = listener; }
 
     /// Sets the current position; draws nothing.
     void MoveTo(int x, int y);
     /// A 1-pixel line in the pen colour from the current position to (x, y), that end pixel itself not
-    /// drawn; pixels outside the surface are clipped. (x, y) becomes the current position.
+    /// drawn; pixels outside the surface are clipped. (x, y) becomes the current position. Every call is
+    /// reported, a zero-length one (which draws nothing) too.
     void LineTo(int x, int y);
-    /// The text in the font and font colour on an opaque white cell whose top-left corner is (x, y).
+    /// The text in the font and font colour on an opaque white cell whose top-left corner is (x, y). The cell
+    /// is the text's advance width by the font's line height; the glyphs' tops lie at y. Without antialiasing,
+    /// so a text's pixels are the font colour or the cell's white. An empty text draws nothing but is still
+    /// reported.
     void TextOut(int x, int y, const QString& text);
     /// The bitmap unscaled and opaque with its top-left corner at (x, y), clipped at the edges; an empty
     /// bitmap draws nothing.
@@ -50,7 +56,6 @@ public:
 
 private:
     QImage m_surface;
-    QFont m_font;
     TColor m_fontColor = clBlack;
     TColor m_penColor = clBlack;
     QPoint m_penPos;

@@ -18,8 +18,12 @@ public:
     TCanvas& Canvas();
     /// The pixels of the picture; a null image while the picture is empty.
     QImage Surface() const;
-    /// Every later canvas of this picture reports its operations to the listener (nullptr: none).
-    void SetListener(TCanvasListener* listener) { m_listener = listener; }
+    /// The canvas of this picture reports its later operations to the listener (nullptr: none), the present
+    /// canvas as well as every later one.
+    void SetListener(TCanvasListener* listener) {
+        m_listener = listener;
+        if (m_canvas != nullptr) m_canvas->SetListener(listener);
+    }
 
 private:
     std::unique_ptr<TCanvas> m_canvas;
