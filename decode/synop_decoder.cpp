@@ -175,6 +175,14 @@ bool isSectionThreeStart(const char* group) {
     return group[0] == '3' && group[1] == '3' && group[2] == '3' && group[3] == '\0';
 }
 
+// 222Dsvs opens section 2 (sea data, sent by coastal stations). Its groups reuse the leading digits of
+// section 1 (2snTwTwTw... is not a dew point), so reading on would overwrite the land observation with sea
+// values. No section 1 group can start with 222: a dew point's sign digit is 0, 1 or 9.
+bool isSectionTwoStart(const char* group) {
+    return group[0] == '2' && group[1] == '2' && group[2] == '2' && group[3] != '\0' && group[4] != '\0' &&
+           group[5] == '\0';
+}
+
 // ReadGroup on a text whose length is known, so that the decoder does not measure its copy at every group.
 void readGroupWithin(char* group, const char* text, std::int32_t length, char delimiter, std::int32_t& position,
                      std::int32_t maxLength) {
@@ -237,7 +245,7 @@ void DecodeSynop(const char* text, TSynopRecord& record) {
             decodeHighWindSpeed(group, iw, record);
             continue;
         }
-        if (isSectionThreeStart(group)) return;
+        if (isSectionThreeStart(group) || isSectionTwoStart(group)) return;
         switch (group[0]) {
             case '1': decodeTemperature(group, record); break;
             case '2': decodeDewPointOrHumidity(group, record); break;

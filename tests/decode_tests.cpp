@@ -286,7 +286,7 @@ TEST(DecodeSynop, SeaLevelPressureTakesItsHundredsFromTheGroup) {
     });
 }
 
-TEST(DecodeSynop, SectionOneEndsOnlyAtTheExactGroup333) {
+TEST(DecodeSynop, SectionOneEndsAt333OrASectionTwoHeader) {
     const std::string head = "AAXX 22091 12105 40520 41505 10255 84999";
     checkCases({
         {"333 stops", head + " 333 10111", {{"Temperature", 25.5}}},
@@ -295,6 +295,11 @@ TEST(DecodeSynop, SectionOneEndsOnlyAtTheExactGroup333) {
         {"555 is a tendency group", head + " 555 10111",
          {{"TendencyCode", 5.0}, {"PressureChange", 2.8}, {"Temperature", 11.1}}},
         {"444 is a pressure group", head + " 444 10111", {{"Temperature", 11.1}}},
+        {"222 alone is a dew point group", head + " 222 10111", {{"DewPoint", -32.8}, {"Temperature", 11.1}}},
+        // Sea groups of a coastal station must not overwrite the land dew point and temperature.
+        {"222Dsvs opens section 2", head + " 20217 222// 06032 20301 10111",
+         {{"DewPoint", 21.7}, {"Temperature", 25.5}}},
+        {"2220 is a dew point group", head + " 2220 10111", {{"Temperature", 11.1}}},
     });
 }
 

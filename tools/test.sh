@@ -25,6 +25,6 @@ for target in build-fuzz/fuzz/fuzz_*; do
   name=$(basename "$target")
   corpus="build-fuzz/corpus/$name"
   mkdir -p "$corpus"
-  "$target" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -timeout=10 "$corpus" "fuzz/seeds/$name"
+  "$target" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -rss_limit_mb=2048 -timeout=10 "$corpus" "fuzz/seeds/$name"
 done
 echo "== all checks passed"
