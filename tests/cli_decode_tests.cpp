@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_commands.h"
+
+namespace {
+
+struct CliResult {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+CliResult runDecode(const std::vector<std::string>& args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int exitCode = RunDecodeCli(args, in, out, err);
+    return {exitCode, out.str(), err.str()};
+}
+
+constexpr char kDefaultReport[] = "AAXX 22091 12105 40520 41505 10255 20217 30113 40155 57010 79919 84999=";
+constexpr char kDefaultRecordJson[] =
+    "{\"StationId\":12105,\"SeaLevelPressure\":1015.5,\"Temperature\":25.5,\"DewPoint\":21.7,"
+    "\"WindSpeed\":9.719222462,\"WindDirection\":150,\"PressureChange\":-1,\"Precipitation\":0,"
+    "\"CloudBaseText\":\"<1000\",\"VisibilityText\":\"2.0\",\"HumidityFlag\":0,\"CloudCover\":4,"
+    "\"TendencyCode\":7,\"PrecipitationHours\":0,\"PresentWeather\":99,\"PastWeather\":19,\"LowCloud\":9,"
+    "\"MiddleCloud\":9,\"HighCloud\":9}\n";
+
+TEST(DecodeCli, PrintsOneRecordPerArgumentWithKeysInDeclarationOrder) {
+    const CliResult result = runDecode({kDefaultReport, kDefaultReport});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, std::string(kDefaultRecordJson) + kDefaultRecordJson);
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(DecodeCli, ReadsStandardInputOneReportPerLineWithoutCarriageReturns) {
+    const CliResult result = runDecode({}, std::string(kDefaultReport) + "\r\n" + kDefaultReport + "\n");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, std::string(kDefaultRecordJson) + kDefaultRecordJson);
+}
+
+TEST(DecodeCli, TextsAreTheRecordBytesEscapedAsJson) {
+    struct Case {
+        const char* name;
+        std::string iRixhVV;
+        std::string visibilityJson;
+    };
+    // The visibility text copies characters 4 and 5 of the group as they stand when VV is 50 or less.
+    const std::vector<Case> cases = {
+        {"quotation mark", "415\"0", "\"\\\".0\""},
+        {"backslash", "415\\0", "\"\\\\.0\""},
+        {"tab", "415\t0", "\"\\u0009.0\""},
+        {"e acute, one 8-bit character", "415\xC3\xA9", "\"\xC3\xA9.\""},
+        {"euro sign becomes byte 0x80", "4150\xE2\x82\xAC", "\"0.\\u0080\""},
+        {"a character the code page lacks", "4150\xC5\x81", "\"0.?\""},
+    };
+    for (const Case& c : cases) {
+        const CliResult result = runDecode({"AAXX 22091 12105 " + c.iRixhVV + " 41505"});
+        EXPECT_NE(result.out.find("\"VisibilityText\":" + c.visibilityJson + ","), std::string::npos)
+            << c.name << ": " << result.out;
+    }
+}
+
+TEST(DecodeCli, UsageErrorsExitWithTwoAndHelpWithZero) {
+    const CliResult unknown = runDecode({"--bogus"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_NE(unknown.err.find("unknown option '--bogus'"), std::string::npos);
+
+    const CliResult help = runDecode({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Usage: vantrel-cli decode"), std::string::npos);
+
+    // After "--" even a report that starts with a dash is a report.
+    const CliResult dashed = runDecode({"--", "-AAXX"});
+    EXPECT_EQ(dashed.exitCode, 0);
+    EXPECT_NE(dashed.out.find("\"StationId\":0"), std::string::npos);
+}
+
+}  // namespace
