@@ -63,6 +63,7 @@ private:
         font.setPixelSize(11);
         font.setStyleStrategy(QFont::NoAntialias);
         font.setKerning(false);
+    font.setHintingPreference(QFont::PreferFullHinting);
         return font;
     }
 
