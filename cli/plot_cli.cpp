@@ -1,0 +1,305 @@
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include "app/decode_command.h"
+#include "cli/cli_commands.h"
+#include "cli/svg_writer.h"
+#include "platform/bmp_file.h"
+#include "platform/exceptions.h"
+#include "platform/image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kPlotUsage[] =
+    "Usage: vantrel-cli plot [-C DIR] -o OUT [REPORT]\n"
+    "Draws the SYNOP report as a 200 x 200 station model into OUT, as PNG, BMP or SVG by OUT's ending.\n"
+    "With no REPORT, reads standard input, one report per line, and writes one file per line, numbered\n"
+    "from 1 through the one integer field in OUT (%d, %i, %04d ...; %% for a percent sign).\n"
+    "\n"
+    "  -C DIR   read the symbols from DIR/res/ instead of ./res/; OUT stays relative to this directory\n"
+    "  -o OUT   the output file (.png, .bmp or .svg)\n"
+    "  --help   show this text\n";
+constexpr char kPrefix[] = "vantrel-cli plot: ";
+
+// Width of a numbered file's integer field, at most two digits: a file name, not a report.
+constexpr int kMaxFieldWidthDigits = 2;
+
+enum class OutputFormat { Png, Bmp, Svg };
+
+struct Options {
+    std::optional<std::string> directory;
+    std::optional<std::string> output;
+    std::optional<std::string> report;
+    bool help = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+// OUT of the line mode: literal text around one printf-like integer field. The field is expanded here,
+// never by printf, since the pattern comes from the user.
+struct NumberedName {
+    std::string before;
+    std::string after;
+    bool zeroPadded = false;
+    int width = 0;
+
+    std::string format(unsigned long long number) const {
+        std::string digits = std::to_string(number);
+        if (static_cast<int>(digits.size()) < width) {
+            digits.insert(0, static_cast<std::size_t>(width) - digits.size(), zeroPadded ? '0' : ' ');
+        }
+        return before + digits + after;
+    }
+};
+
+std::variant<Options, UsageError> parseArguments(const std::vector<std::string>& args) {
+    Options options;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            options.help = true;
+            return options;
+        }
+        if (!optionsEnded && (arg == "-C" || arg == "-o")) {
+            if (i + 1 == args.size()) return UsageError{"option " + arg + " needs a value"};
+            std::optional<std::string>& value = arg == "-C" ? options.directory : options.output;
+            if (value) return UsageError{"option " + arg + " given twice"};
+            value = args[++i];
+        } else if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            return UsageError{"unknown option '" + arg + "'"};
+        } else if (options.report) {
+            return UsageError{"one REPORT at most; quote the report as one argument"};
+        } else {
+            options.report = arg;
+        }
+    }
+    if (!options.output) return UsageError{"the output file is needed: -o OUT"};
+    if (options.output->empty()) return UsageError{"the output file name is empty"};
+    return options;
+}
+
+std::optional<OutputFormat> formatOf(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    const auto endsWith = [&lower](const char* ending) {
+        const std::size_t n = std::strlen(ending);
+        return lower.size() > n && lower.compare(lower.size() - n, n, ending) == 0;
+    };
+    if (endsWith(".png")) return OutputFormat::Png;
+    if (endsWith(".bmp")) return OutputFormat::Bmp;
+    if (endsWith(".svg")) return OutputFormat::Svg;
+    return std::nullopt;
+}
+
+// Accepts %% and exactly one field %[0][width]d or %[0][width]i, width 1 to 99; nothing else after a '%'.
+std::optional<NumberedName> parseNumberedName(const std::string& pattern) {
+    NumberedName name;
+    bool haveField = false;
+    std::string literal;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            literal += pattern[i];
+            continue;
+        }
+        ++i;
+        if (i < pattern.size() && pattern[i] == '%') {
+            literal += '%';
+            continue;
+        }
+        if (haveField) return std::nullopt;
+        if (i < pattern.size() && pattern[i] == '0') {
+            name.zeroPadded = true;
+            ++i;
+        }
+        int widthDigits = 0;
+        if (i < pattern.size() && pattern[i] == '0') return std::nullopt;
+        while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') {
+            if (++widthDigits > kMaxFieldWidthDigits) return std::nullopt;
+            name.width = name.width * 10 + (pattern[i] - '0');
+            ++i;
+        }
+        if (i == pattern.size() || (pattern[i] != 'd' && pattern[i] != 'i')) return std::nullopt;
+        haveField = true;
+        name.before = std::move(literal);
+        literal.clear();
+    }
+    if (!haveField) return std::nullopt;
+    name.after = std::move(literal);
+    return name;
+}
+
+QByteArray encode(const QImage& surface, const SvgRecorder& svg, OutputFormat format) {
+    switch (format) {
+        case OutputFormat::Png: {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            surface.save(&buffer, "PNG");
+            return png;
+        }
+        case OutputFormat::Bmp:
+            return EncodeBmp(surface);
+        case OutputFormat::Svg:
+            return QByteArray::fromStdString(svg.document());
+    }
+    return {};
+}
+
+bool writeFile(const fs::path& path, const QByteArray& bytes, std::ostream& err) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file) file.write(bytes.constData(), bytes.size());
+    if (file) file.close();
+    if (!file) {
+        const int reason = errno;
+        err << kPrefix << "cannot write '" << path.string() << "'" << (reason != 0 ? ": " : "")
+            << (reason != 0 ? std::strerror(reason) : "") << '\n';
+        return false;
+    }
+    return true;
+}
+
+struct PlotOutcome {
+    bool symbolsLoaded = true;
+    bool written = true;
+};
+
+PlotOutcome plotReport(const std::string& utf8Report, const fs::path& outPath, OutputFormat format,
+                       std::ostream& err) {
+    PlotOutcome outcome;
+    // The recorder outlives the picture whose canvas reports to it.
+    SvgRecorder svg;
+    TImage image;
+    if (format == OutputFormat::Svg) image.SetListener(&svg);
+    try {
+        RunDecodeCommand(image, QString::fromUtf8(utf8Report));
+    } catch (const Exception& error) {
+        // As in the window: the error box's text, and the picture as far as it was drawn.
+        err << ErrorBoxText(error.Message()) << '\n';
+        outcome.symbolsLoaded = false;
+    }
+    QImage surface = image.Surface();
+    if (surface.isNull()) {
+        surface = QImage(TImage::kWidth, TImage::kHeight, QImage::Format_RGB32);
+        surface.fill(Qt::white);
+    }
+    errno = 0;
+    outcome.written = writeFile(outPath, encode(surface, svg, format), err);
+    return outcome;
+}
+
+// Restores the working directory that -C changed, so the caller finds its own again.
+class WorkingDirectory {
+  public:
+    explicit WorkingDirectory(fs::path original) : m_original(std::move(original)) {}
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+    ~WorkingDirectory() {
+        std::error_code ignored;
+        fs::current_path(m_original, ignored);
+    }
+
+  private:
+    fs::path m_original;
+};
+
+}  // namespace
+
+int RunPlotCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    const std::variant<Options, UsageError> parsed = parseArguments(args);
+    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+        err << kPrefix << usage->message << '\n' << kPlotUsage;
+        return kExitUsage;
+    }
+    const Options& options = std::get<Options>(parsed);
+    if (options.help) {
+        out << kPlotUsage;
+        return out ? kExitOk : kExitFailure;
+    }
+
+    const std::string& output = *options.output;
+    const std::optional<OutputFormat> format = formatOf(output);
+    if (!format) {
+        err << kPrefix << "the output file must end in .png, .bmp or .svg: '" << output << "'\n"
+            << kPlotUsage;
+        return kExitUsage;
+    }
+    std::optional<NumberedName> numberedName;
+    if (!options.report) {
+        numberedName = parseNumberedName(output);
+        if (!numberedName) {
+            err << kPrefix
+                << "reading reports from standard input, OUT needs exactly one integer field such as "
+                << "%d or %04d (and %% for a percent sign): '" << output << "'\n"
+                << kPlotUsage;
+            return kExitUsage;
+        }
+    }
+
+    // The symbols are opened relative to the working directory, so -C moves it there; the output names
+    // stay relative to where the tool was started.
+    std::optional<WorkingDirectory> restore;
+    fs::path outputBase;
+    if (options.directory) {
+        std::error_code error;
+        fs::path start = fs::current_path(error);
+        if (error) {
+            err << kPrefix << "cannot read the working directory: " << error.message() << '\n';
+            return kExitFailure;
+        }
+        fs::current_path(*options.directory, error);
+        if (error) {
+            err << kPrefix << "cannot change to directory '" << *options.directory << "': " << error.message()
+                << '\n';
+            return kExitFailure;
+        }
+        outputBase = start;
+        restore.emplace(std::move(start));
+    }
+    const auto outputPath = [&outputBase](const std::string& name) {
+        const fs::path path(name);
+        return path.is_absolute() || outputBase.empty() ? path : outputBase / path;
+    };
+
+    if (options.report) {
+        const PlotOutcome outcome = plotReport(*options.report, outputPath(output), *format, err);
+        return outcome.symbolsLoaded && outcome.written ? kExitOk : kExitFailure;
+    }
+
+    int status = kExitOk;
+    std::string line;
+    for (unsigned long long number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const PlotOutcome outcome = plotReport(line, outputPath(numberedName->format(number)), *format, err);
+        if (!outcome.symbolsLoaded) status = kExitFailure;
+        // A file that cannot be written says the next ones cannot either: stop rather than repeat it.
+        if (!outcome.written) return kExitFailure;
+    }
+    if (in.bad()) {
+        err << kPrefix << "cannot read standard input\n";
+        return kExitFailure;
+    }
+    return status;
+}

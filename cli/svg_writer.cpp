@@ -1,0 +1,93 @@
+#include "cli/svg_writer.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <cstdio>
+
+#include "platform/bitmap.h"
+#include "platform/image.h"
+
+namespace {
+
+// TColor is 0x00BBGGRR; SVG wants #RRGGBB.
+std::string svgColor(TColor color) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", RedOf(color), GreenOf(color), BlueOf(color));
+    return text;
+}
+
+std::string attribute(const char* name, int value) {
+    return std::string(" ") + name + "=\"" + std::to_string(value) + '"';
+}
+
+std::string pngBase64(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toBase64().toStdString();
+}
+
+}  // namespace
+
+void SvgRecorder::LineDrawn(int x1, int y1, int x2, int y2, TColor pen) {
+    m_elements += "<line" + attribute("x1", x1) + attribute("y1", y1) + attribute("x2", x2) +
+                  attribute("y2", y2) + " stroke=\"" + svgColor(pen) +
+                  "\" stroke-width=\"1\" shape-rendering=\"crispEdges\"/>\n";
+}
+
+void SvgRecorder::TextDrawn(int x, int y, const QString& text, TColor font) {
+    m_elements += "<text" + attribute("x", x) + attribute("y", y) + " fill=\"" + svgColor(font) +
+                  "\" dominant-baseline=\"text-before-edge\" font-family=\"DejaVu Sans\" font-size=\"11px\""
+                  " xml:space=\"preserve\">" +
+                  XmlEscaped(text) + "</text>\n";
+}
+
+void SvgRecorder::BitmapDrawn(int x, int y, const TBitmap& bitmap) {
+    m_elements += "<image" + attribute("x", x) + attribute("y", y) + attribute("width", bitmap.Width()) +
+                  attribute("height", bitmap.Height()) + " data-src=\"" +
+                  XmlEscaped(QString::fromStdString(bitmap.FileName())) + "\" href=\"data:image/png;base64," +
+                  pngBase64(bitmap.Image()) + "\"/>\n";
+}
+
+std::string SvgRecorder::document() const {
+    const std::string width = std::to_string(TImage::kWidth);
+    const std::string height = std::to_string(TImage::kHeight);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
+           "\" viewBox=\"0 0 " + width + ' ' + height + "\">\n<rect x=\"0\" y=\"0\" width=\"" + width +
+           "\" height=\"" + height + "\" fill=\"#FFFFFF\"/>\n" + m_elements + "</svg>\n";
+}
+
+std::string XmlEscaped(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+            case '&':
+                escaped += QLatin1String("&amp;");
+                break;
+            case '<':
+                escaped += QLatin1String("&lt;");
+                break;
+            case '>':
+                escaped += QLatin1String("&gt;");
+                break;
+            case '"':
+                escaped += QLatin1String("&quot;");
+                break;
+            case '\t':
+                escaped += QLatin1String("&#9;");
+                break;
+            case '\n':
+                escaped += QLatin1String("&#10;");
+                break;
+            case '\r':
+                escaped += QLatin1String("&#13;");
+                break;
+            default:
+                escaped += c.unicode() < 0x20 ? QChar(QChar::ReplacementCharacter) : c;
+        }
+    }
+    return escaped.toUtf8().toStdString();
+}

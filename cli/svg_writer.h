@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "platform/canvas.h"
+
+/// Records a plot's drawing operations, as a canvas reports them, and writes them as one SVG document of
+/// the 200 x 200 picture: a white background, then one element per operation in drawing order (a line, a
+/// text with its cell's top-left corner at (x, y), or an image holding the stamped bitmap as PNG).
+class SvgRecorder : public TCanvasListener {
+  public:
+    void LineDrawn(int x1, int y1, int x2, int y2, TColor pen) override;
+    void TextDrawn(int x, int y, const QString& text, TColor font) override;
+    void BitmapDrawn(int x, int y, const TBitmap& bitmap) override;
+
+    /// The whole document, UTF-8.
+    std::string document() const;
+
+  private:
+    std::string m_elements;
+};
+
+/// The text with &, <, >, " escaped for XML character data and attribute values. XML 1.0 can hold no C0
+/// control other than tab, line feed and carriage return: those three become character references, so
+/// they survive attribute normalisation, and every other one becomes U+FFFD.
+std::string XmlEscaped(const QString& text);
