@@ -25,10 +25,11 @@ struct Glyph {
     std::vector<std::uint8_t> coverage;  // width * height, 0 (none) to 255 (full)
 };
 
-/// The canvas font (DejaVu Sans, 11 pixels, no antialiasing, no kerning) rendered once per character and
-/// kept for the life of the process. Text out then only copies ink, which keeps a plot's eight texts cheap;
-/// without kerning and with whole-pixel advances this gives the pixels the painter would draw for the run.
-/// Holds no Qt object, so nothing outlives the application object. Used on the GUI thread only.
+/// The canvas font (DejaVu Sans, 11 pixels, fully hinted, no antialiasing, no kerning) rendered once per
+/// character and kept for the life of the process. Text out then only copies ink, which keeps a plot's eight
+/// texts cheap. Full hinting gives whole-pixel advances, so for text without ligatures or joined scripts the
+/// result is what the painter draws for the whole run. Holds no Qt object, so nothing outlives the
+/// application object. Needs the application object on first use; GUI thread only.
 class GlyphCache {
 public:
     static GlyphCache& Instance() {

@@ -30,9 +30,6 @@ constexpr QRgb kRed = 0xFFFF0000;
 constexpr QRgb kGreen = 0xFF00FF00;
 constexpr QRgb kBlue = 0xFF0000FF;
 
-// ---------------------------------------------------------------------------------------------------------
-// Error box text and 8-bit text
-
 TEST(ErrorBoxText, AppendsAPointOnlyAfterACharacterAboveThePoint) {
     const std::pair<std::string, std::string> rows[] = {
         {"", ""},
@@ -90,9 +87,6 @@ TEST(AnsiText, InvalidUtf8GivesOneMarkPerBrokenSequence) {
     };
     for (const auto& [utf8, expected] : rows) EXPECT_EQ(Utf8ToAnsiText(utf8), expected) << QByteArray::fromStdString(utf8).toHex().toStdString();
 }
-
-// ---------------------------------------------------------------------------------------------------------
-// BMP reading
 
 void putU16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
     bytes[at] = value & 0xFF;
@@ -320,9 +314,6 @@ TEST(DecodeBmp, RejectsWhatIsNotABitmapAndWhatIsCutShort) {
     }
 }
 
-// ---------------------------------------------------------------------------------------------------------
-// Loading bitmap files
-
 /// A directory of its own under the system's temporary directory, removed again with the fixture.
 class TempDir {
 public:
@@ -431,9 +422,6 @@ TEST(TBitmap, AHugeFileIsRefusedUnread) {
     EXPECT_THROW(bitmap.LoadFromFile(path), EInvalidGraphic);
     EXPECT_TRUE(bitmap.Empty());
 }
-
-// ---------------------------------------------------------------------------------------------------------
-// Canvas
 
 using Pixels = std::set<std::pair<int, int>>;
 
@@ -626,9 +614,6 @@ TEST(TCanvas, TextIsClippedAtTheEdges) {
     canvas.TextOut(-100000, 100000, QStringLiteral("8"));
     EXPECT_FALSE(inked(canvas.Surface()).empty());
 }
-
-// ---------------------------------------------------------------------------------------------------------
-// Picture and listener
 
 TEST(TImage, CanvasIsMadeOnFirstUseAndFreshAfterAClear) {
     TImage image;
