@@ -36,18 +36,30 @@ constexpr char kOtherReport[] = "AAXX 01061 03772 11/62 /2304 10012 21003 39874 
 
 /// One application object for the whole process, made on first use, so that the start-up tests below can
 /// run RunApplication, which makes its own, in a process of their own.
+TApplication* g_application = nullptr;
+
 TApplication& testApplication() {
-    static TApplication* application = [] {
+    if (g_application == nullptr) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "app_tests";
         static char* argv[] = {name, nullptr};
-        auto* made = new TApplication(argc, argv);
-        made->SetTitle(QStringLiteral("Vantrel"));
-        return made;
-    }();
-    return *application;
+        g_application = new TApplication(argc, argv);
+        g_application->SetTitle(QStringLiteral("Vantrel"));
+    }
+    return *g_application;
 }
+
+// Qt releases the font configuration with the application object, so it goes before the process ends.
+class ApplicationEnvironment : public testing::Environment {
+public:
+    void TearDown() override {
+        delete g_application;
+        g_application = nullptr;
+    }
+};
+testing::Environment* const g_applicationEnvironment =
+    testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 struct ShownBox {
     std::string caption;
