@@ -54,7 +54,8 @@ TForm1::TForm1(QWidget* owner)
     setTabOrder(Button1, Edit1);
     Button1->setFocus();
 
-    connect(Button1, &QPushButton::clicked, this, [this] { DispatchEvent([this] { Button1Click(Button1); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { DispatchEvent([this] { Button1Click(Button1); }); });
     DispatchEvent([this] { FormCreate(this); });
 }
 

@@ -32,7 +32,8 @@
 
 namespace {
 
-constexpr char kOtherReport[] = "AAXX 01061 03772 11/62 /2304 10012 21003 39874 49972 56011 60081 70222 8/500=";
+constexpr char kOtherReport[] =
+    "AAXX 01061 03772 11/62 /2304 10012 21003 39874 49972 56011 60081 70222 8/500=";
 
 /// One application object for the whole process, made on first use, so that the start-up tests below can
 /// run RunApplication, which makes its own, in a process of their own.
@@ -67,7 +68,9 @@ struct ShownBox {
     bool operator==(const ShownBox&) const = default;
 };
 std::vector<ShownBox> g_shownBoxes;
-void recordBox(const std::string& caption, const std::string& text) { g_shownBoxes.push_back({caption, text}); }
+void recordBox(const std::string& caption, const std::string& text) {
+    g_shownBoxes.push_back({caption, text});
+}
 
 QImage freshPlot(const QString& report) {
     TImage image;
@@ -161,9 +164,8 @@ TEST_F(MainWindow, MissingSymbolTreeShowsTheErrorBoxAndKeepsThePartialPlot) {
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(empty.path()));
     const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
-    const ShownBox expectedBox{
-        "Vantrel", "Cannot open file \"" + QDir::currentPath().toStdString() +
-                       "/res/weather/99.bmp\". No such file or directory."};
+    const ShownBox expectedBox{"Vantrel", "Cannot open file \"" + QDir::currentPath().toStdString() +
+                                              "/res/weather/99.bmp\". No such file or directory."};
 
     TImage partial;
     EXPECT_THROW(RunDecodeCommand(partial, QString::fromUtf8(kDefaultReport)), EFOpenError);
@@ -241,8 +243,8 @@ TEST_F(MainWindow, LayoutIsFixed) {
     EXPECT_EQ(form.size(), QSize(709, 217));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
     const Qt::WindowFlags flags = form.windowFlags();
-    EXPECT_TRUE(flags.testFlags(Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(flags.testFlags(Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
 
     struct Row {
@@ -285,8 +287,8 @@ TEST_F(MainWindow, LayoutIsFixed) {
 
 TEST_F(MainWindow, IconComesInNineSizes) {
     const QIcon icon = ApplicationIcon();
-    const QList<QSize> expected{{16, 16},   {24, 24},   {32, 32},   {48, 48},  {64, 64},
-                                {96, 96},   {128, 128}, {192, 192}, {256, 256}};
+    const QList<QSize> expected{{16, 16}, {24, 24},   {32, 32},   {48, 48},  {64, 64},
+                                {96, 96}, {128, 128}, {192, 192}, {256, 256}};
     EXPECT_EQ(icon.availableSizes(), expected);
     for (const QSize& size : expected) EXPECT_EQ(icon.pixmap(size).size(), size);
 }
@@ -308,7 +310,8 @@ TEST_F(ErrorBox, IsAModalStopBoxWithOneOkButtonCaptionedWithTheTitle) {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(window);
             if (box == nullptr || !box->isVisible()) continue;
-            seen = {true, box->isModal(), box->icon(), box->standardButtons(), box->windowTitle(), box->text()};
+            seen = {true, box->isModal(), box->icon(), box->standardButtons(), box->windowTitle(),
+                    box->text()};
             box->button(QMessageBox::Ok)->click();
         }
     });
@@ -339,7 +342,8 @@ void printBox(const std::string& caption, const std::string& text) {
 
 void closeMainWindowOnceShown() {
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        std::fprintf(stderr, "shown: %s, icon sizes: %d\n", Form1 != nullptr && Form1->isVisible() ? "yes" : "no",
+        std::fprintf(stderr, "shown: %s, icon sizes: %d\n",
+                     Form1 != nullptr && Form1->isVisible() ? "yes" : "no",
                      static_cast<int>(QApplication::windowIcon().availableSizes().size()));
         if (Form1 != nullptr) Form1->close();
     });
@@ -365,9 +369,10 @@ TEST(StartUp, ClosingTheWindowEndsWithExitCodeZero) {
 
     const QTemporaryDir empty;
     ASSERT_TRUE(empty.isValid());
-    EXPECT_EXIT(runApplicationInChild(empty.path()), testing::ExitedWithCode(0),
-                testing::ContainsRegex("error box Vantrel: Cannot open file \"[^\"]*/res/weather/99\\.bmp\"\\. "
-                                       "No such file or directory\\.\nshown: yes, icon sizes: 9\n"));
+    EXPECT_EXIT(
+        runApplicationInChild(empty.path()), testing::ExitedWithCode(0),
+        testing::ContainsRegex("error box Vantrel: Cannot open file \"[^\"]*/res/weather/99\\.bmp\"\\. "
+                               "No such file or directory\\.\nshown: yes, icon sizes: 9\n"));
 }
 
 }  // namespace

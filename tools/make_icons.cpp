@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const int size : kSizes) {
-        const QString path = QStringLiteral("%1/vantrel-%2.png").arg(QString::fromLocal8Bit(argv[1])).arg(size);
+        const QString path =
+            QStringLiteral("%1/vantrel-%2.png").arg(QString::fromLocal8Bit(argv[1])).arg(size);
         if (!drawIcon(size).save(path, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
