@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -151,13 +153,47 @@ std::optional<NumberedName> parseNumberedName(const std::string& pattern) {
     return name;
 }
 
+// The same pixels with a colour table, or a null image when they hold more than 256 colours. A plot has
+// few (texts and symbols are drawn without antialiasing), and a palette PNG is a few times faster to
+// compress than 24-bit RGB, and smaller.
+QImage withExactPalette(const QImage& surface) {
+    const QImage pixels = surface.convertToFormat(QImage::Format_RGB32);
+    QImage indexed(pixels.size(), QImage::Format_Indexed8);
+    QList<QRgb> palette;
+    std::unordered_map<QRgb, uchar> indexOf;
+    QRgb previous = 0;
+    uchar previousIndex = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        uchar* out = indexed.scanLine(y);
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (palette.isEmpty() || in[x] != previous) {
+                previous = in[x];
+                const auto found = indexOf.find(previous);
+                if (found != indexOf.end()) {
+                    previousIndex = found->second;
+                } else {
+                    if (palette.size() == 256) return {};
+                    previousIndex = static_cast<uchar>(palette.size());
+                    indexOf.emplace(previous, previousIndex);
+                    palette.push_back(previous);
+                }
+            }
+            out[x] = previousIndex;
+        }
+    }
+    indexed.setColorTable(palette);
+    return indexed;
+}
+
 QByteArray encode(const QImage& surface, const SvgRecorder& svg, OutputFormat format) {
     switch (format) {
         case OutputFormat::Png: {
+            const QImage indexed = withExactPalette(surface);
             QByteArray png;
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
-            surface.save(&buffer, "PNG");
+            (indexed.isNull() ? surface : indexed).save(&buffer, "PNG");
             return png;
         }
         case OutputFormat::Bmp:

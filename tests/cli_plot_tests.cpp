@@ -178,23 +178,41 @@ TEST_F(PlotCli, RecordTextsAreEscapedInTheSvg) {
     EXPECT_NE(readFile(work() / "plot.svg").find(">&amp;.&lt;</text>"), std::string::npos);
 }
 
+// PNG is written with a colour table when the picture has at most 256 colours; a symbol of many more
+// colours must come through as exactly.
 TEST_F(PlotCli, RasterFormatsHoldThePicture) {
-    TImage image;
-    fs::current_path(symbols());
-    RunDecodeCommand(image, QString::fromLatin1(kDefaultReport));
-    fs::current_path(work());
+    QImage manyColours(24, 24, QImage::Format_RGB32);
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) manyColours.setPixel(x, y, qRgb(10 * x, 10 * y, 255 - 5 * x - 5 * y));
+    }
+    for (const char* symbolColours : {"few", "many"}) {
+        if (std::string(symbolColours) == "many") {
+            const QByteArray bmp = EncodeBmp(manyColours);
+            std::ofstream(symbols() / "res/weather/99.bmp", std::ios::binary)
+                .write(bmp.constData(), bmp.size());
+        }
+        TImage image;
+        fs::current_path(symbols());
+        RunDecodeCommand(image, QString::fromLatin1(kDefaultReport));
+        fs::current_path(work());
 
-    const CliResult png = runPlot({"-C", symbols().string(), "-o", "plot.PNG", kDefaultReport});
-    ASSERT_EQ(png.exitCode, kExitOk) << png.err;
-    const CliResult bmp = runPlot({"-C", symbols().string(), "-o", "plot.bmp", kDefaultReport});
-    ASSERT_EQ(bmp.exitCode, kExitOk) << bmp.err;
+        const CliResult png = runPlot({"-C", symbols().string(), "-o", "plot.PNG", kDefaultReport});
+        ASSERT_EQ(png.exitCode, kExitOk) << png.err;
+        const CliResult bmp = runPlot({"-C", symbols().string(), "-o", "plot.bmp", kDefaultReport});
+        ASSERT_EQ(bmp.exitCode, kExitOk) << bmp.err;
 
-    const std::string pngBytes = readFile(work() / "plot.PNG");
-    EXPECT_EQ(pngBytes.substr(0, 8), "\x89PNG\r\n\x1A\n");
-    EXPECT_EQ(
-        QImage::fromData(QByteArray::fromStdString(pngBytes), "PNG").convertToFormat(QImage::Format_RGB32),
-        image.Surface());
-    EXPECT_EQ(QByteArray::fromStdString(readFile(work() / "plot.bmp")), EncodeBmp(image.Surface()));
+        const std::string pngBytes = readFile(work() / "plot.PNG");
+        EXPECT_EQ(pngBytes.substr(0, 8), "\x89PNG\r\n\x1A\n") << symbolColours;
+        // IHDR colour type: 3 with a colour table, 2 for 8-bit RGB.
+        ASSERT_GT(pngBytes.size(), 25u);
+        EXPECT_EQ(pngBytes[25], std::string(symbolColours) == "few" ? 3 : 2) << symbolColours;
+        EXPECT_EQ(QImage::fromData(QByteArray::fromStdString(pngBytes), "PNG")
+                      .convertToFormat(QImage::Format_RGB32),
+                  image.Surface())
+            << symbolColours;
+        EXPECT_EQ(QByteArray::fromStdString(readFile(work() / "plot.bmp")), EncodeBmp(image.Surface()))
+            << symbolColours;
+    }
 }
 
 TEST_F(PlotCli, UsageErrorsExitTwoAndWriteNothing) {
