@@ -205,6 +205,7 @@ QByteArray encode(const QImage& surface, const SvgRecorder& svg, OutputFormat fo
 }
 
 bool writeFile(const fs::path& path, const QByteArray& bytes, std::ostream& err) {
+    errno = 0;  // the streams give no reason of their own; the system's is read from here
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (file) file.write(bytes.constData(), bytes.size());
     if (file) file.close();
@@ -241,7 +242,6 @@ PlotOutcome plotReport(const std::string& utf8Report, const fs::path& outPath, O
         surface = QImage(TImage::kWidth, TImage::kHeight, QImage::Format_RGB32);
         surface.fill(Qt::white);
     }
-    errno = 0;
     outcome.written = writeFile(outPath, encode(surface, svg, format), err);
     return outcome;
 }
