@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <string>
+#include <vector>
+
+/// One drawn station-model symbol, before it is written out.
+struct SymbolImage {
+    std::string family;  // folder under res/: weather, pten, ccov, cl, cm, ch
+    int code;            // the record's code that the file is drawn for: ww, a, N (10 for "/"), CL, CM, CH
+    std::string label;   // what the symbol shows, as a code of its WMO table: "ww 99", "a 4", "N 8", "CL 9"
+    std::string path;    // "res/<family>/<name>.bmp", relative, forward slashes
+    QImage image;        // opaque, white background
+};
+
+/// One symbol file as it goes into the res/ tree.
+struct SymbolFile {
+    std::string path;  // as SymbolImage::path
+    QByteArray bytes;  // a 24-bit Windows BMP
+};
+
+/// Draws all 147 symbols: weather 00..99, pten 0..8, ccov 0..10, cl, cm and ch 1..9, in that order.
+/// Every call gives the same pixels.
+std::vector<SymbolImage> RenderSymbols();
+
+/// RenderSymbols() encoded as BMP files; every call gives the same bytes.
+std::vector<SymbolFile> GenerateSymbolFiles();
