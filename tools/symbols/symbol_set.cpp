@@ -224,6 +224,25 @@ constexpr std::array<std::string_view, 5> kTallSlashRows = {
     "#..",
     "#..",
 };
+// Smoke: a chimney's plume, rising and drifting off in waves.
+constexpr std::array<std::string_view, 16> kSmokeRows = {
+    ".##....##....",
+    "#..#..#..#..#",
+    "#...##....##.",
+    "#............",
+    "#............",
+    "#............",
+    "#............",
+    "#............",
+    "#............",
+    "#............",
+    "#............",
+    "#............",
+    "#............",
+    "#............",
+    "#............",
+    "#............",
+};
 // Dust or sand whirl: a coil of three turns.
 constexpr std::array<std::string_view, 15> kWhirlRows = {
     "...####..",
@@ -410,9 +429,7 @@ std::vector<SymbolRow> weatherRows() {
         {2, "state of sky unchanged",
          skyCircle() + line({3, 10}, {5, 10}, plain) + line({15, 10}, {17, 10}, plain)},
         {3, "clouds developing", skyCircle() + line({10, 3}, {10, 5}, plain)},
-        {4, "visibility reduced by smoke",
-         line({4, 18}, {4, 5}, plain) + arc(box(4, 3, 8, 7), 0, 180, plain) +
-             arc(box(8, 3, 12, 7), 180, 360, plain) + arc(box(12, 3, 16, 7), 0, 180, plain)},
+        {4, "visibility reduced by smoke", inMiddle(glyph(kSmokeRows, plain))},
         {5, "haze", ring(box(4, 7, 10, 13), Ink::Dust) + ring(box(10, 7, 16, 13), Ink::Dust)},
         {6, "widespread dust in suspension", dustS(10, 4, 3, 13)},
         {7, "dust or sand raised by wind", dustS(10, 4, 3, 13) + line({10, 2}, {10, 18}, Ink::Dust)},
@@ -643,7 +660,7 @@ std::vector<SymbolRow> middleCloudRows() {
     return {
         {1, "altostratus translucidus", path({{14, 2}, {2, 10}, {14, 10}}, ink)},
         {2, "altostratus opacus or nimbostratus",
-         path({{14, 2}, {2, 10}, {14, 10}}, ink) + line({8, 10}, {14, 6}, ink)},
+         path({{14, 2}, {2, 10}, {14, 10}}, ink) + line({6, 10}, {15, 4}, ink)},
         {3, "altocumulus translucidus at a single level", cup(box(2, 3, 8, 9)) + cup(box(8, 3, 14, 9))},
         {4, "patches of altocumulus translucidus, changing",
          cup(box(2, 5, 8, 11)) + line({2, 8}, {14, 2}, ink)},
