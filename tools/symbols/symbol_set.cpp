@@ -315,8 +315,9 @@ struct DropPattern {
     std::array<QPoint, 4> at;  // top-left of each drop
 };
 
-// `spread` moves the four of x5 apart, for drops whose diagonal neighbours would touch (stars' arm ends).
-Piece drops(const Piece& drop, Arrangement arrangement, int spread = 0) {
+// The four of x5 sit on a diamond whose neighbours overlap a row and a column, so that the cluster stays
+// compact; the drops' round corners keep them apart.
+Piece drops(const Piece& drop, Arrangement arrangement) {
     const int w = drop.width;
     const int h = drop.height;
     const std::array<DropPattern, 6> patterns = {{
@@ -327,8 +328,7 @@ Piece drops(const Piece& drop, Arrangement arrangement, int spread = 0) {
         {Arrangement::kThreeStacked, 3, {QPoint(0, 0), QPoint(0, h + 1), QPoint(0, 2 * h + 2)}},
         {Arrangement::kFour,
          4,
-         {QPoint(w - 1 + spread, 0), QPoint(0, h - 1 + spread),
-          QPoint(2 * w - 2 + 2 * spread, h - 1 + spread), QPoint(w - 1 + spread, 2 * h - 2 + 2 * spread)}},
+         {QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(2 * w - 2, h - 1), QPoint(w - 1, 2 * h - 2)}},
     }};
     Piece result;
     for (const DropPattern& pattern : patterns) {
@@ -346,8 +346,8 @@ Piece drops(const Piece& drop, Arrangement arrangement, int spread = 0) {
 constexpr int kMiddleX = 10;
 constexpr int kMiddleY = 10;
 
-// The piece in the middle of the stamp (a piece of even height one row high of it, so that the tallest
-// stacks fit).
+// The piece centred in the stamp; an odd spare row goes above it, so that a piece of odd height has its
+// middle on row 10 and the tallest stacks (20 rows) still fit.
 Drawing inMiddle(const Piece& piece, int middleX = kMiddleX) {
     return Translated(piece.drawing, middleX - (piece.width - 1) / 2,
                       (kWeatherHeight - piece.height + 1) / 2);
