@@ -592,7 +592,8 @@ std::vector<SymbolRow> coverRows() {
         {7, "7 oktas", sector(disc, 0, 360, Ink::Plain) + line({5, 1}, {5, 9}, Ink::Paper)},
         {8, "8 oktas", sector(disc, 0, 360, Ink::Plain)},
         {9, "sky obscured", circle + line({2, 2}, {8, 8}, Ink::Plain) + line({8, 2}, {2, 8}, Ink::Plain)},
-        {10, "cover not discernible or not observed", circle + line({2, 8}, {8, 2}, Ink::Plain)},
+        {10, "cover not discernible or not observed",
+         circle + line({1, 4}, {9, 4}, Ink::Plain) + line({1, 6}, {9, 6}, Ink::Plain)},
     };
 }
 
