@@ -34,6 +34,11 @@ int main(int argc, char** argv) {
     if (command == "plot") {
         // Text needs the font machinery of a GUI application, but the tool never opens a window.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The tool reports its own errors; Qt's notes about the session (no runtime directory and the like)
+        // would only be noise on the standard error of a batch run.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
+        });
         int qtArgc = 1;
         QGuiApplication application(qtArgc, argv);
         return RunPlotCli(args, std::cin, std::cout, std::cerr);

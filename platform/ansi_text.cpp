@@ -106,3 +106,17 @@ std::string Utf8ToAnsiText(const std::string& utf8) {
     }
     return out;
 }
+
+QString FromAnsiText(const char* text, std::size_t length) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(length));
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        char32_t codePoint = byte;
+        if (byte >= 0x80 && byte < 0xA0 && kHighControlBlock[byte - 0x80] != 0) {
+            codePoint = kHighControlBlock[byte - 0x80];
+        }
+        out += QChar(static_cast<char16_t>(codePoint));
+    }
+    return out;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class QString;
@@ -10,3 +11,7 @@ std::string ToAnsiText(const QString& text);
 
 /// The same conversion for UTF-8 input (command-line arguments, lines of a file).
 std::string Utf8ToAnsiText(const std::string& utf8);
+
+/// The 8-bit text (Windows-1252) back as a platform string: the way the plot shows the record's texts.
+/// A byte the code page leaves unassigned stands for the code point of the same number.
+QString FromAnsiText(const char* text, std::size_t length);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ansi_text.h"
 #include "platform/image.h"
 #include "platform/regional_settings.h"
 #include "plot/symbol_stamps.h"
@@ -71,7 +72,7 @@ std::size_t textLength(const char (&field)[N]) {
 
 template <std::size_t N>
 QString recordText(const char (&field)[N]) {
-    return QString::fromLatin1(field, static_cast<qsizetype>(textLength(field)));
+    return FromAnsiText(field, textLength(field));
 }
 
 class Layout {

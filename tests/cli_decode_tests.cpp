@@ -52,7 +52,7 @@ TEST(DecodeCli, TextsAreTheRecordBytesEscapedAsJson) {
     // The visibility text copies characters 4 and 5 of the group as they stand when VV is 50 or less.
     const std::vector<Case> cases = {
         {"quotation mark", "415\"0", "\"\\\".0\""},
-        {"backslash", "415\\0", "\"\\\\.0\""},
+        {"backslash", "4150\\", "\"0.\\\\\""},
         {"tab", "415\t0", "\"\\u0009.0\""},
         {"e acute, one 8-bit character", "415\xC3\xA9", "\"\xC3\xA9.\""},
         {"euro sign becomes byte 0x80", "4150\xE2\x82\xAC", "\"0.\\u0080\""},

@@ -74,6 +74,15 @@ TEST(AnsiText, MapsToWindows1252AndMarksTheRestWithAQuestionMark) {
     }
 }
 
+TEST(AnsiText, EightBitTextReadsBackAsTheSameCharacters) {
+    const QString text = QString::fromUtf8("AAXX \xE2\x82\xAC\xE2\x80\x9E\xC5\xA0 \xC3\xA9\xC3\xBF ~");
+    const std::string ansi = ToAnsiText(text);
+    EXPECT_EQ(FromAnsiText(ansi.data(), ansi.size()), text);
+    // Bytes the code page leaves unassigned come back as the C1 code point of the same number.
+    const char unassigned[] = {'\x81', '\x9D'};
+    EXPECT_EQ(FromAnsiText(unassigned, 2), QString::fromUtf8("\xC2\x81\xC2\x9D"));
+}
+
 TEST(AnsiText, InvalidUtf8GivesOneMarkPerBrokenSequence) {
     const std::pair<std::string, std::string> rows[] = {
         {"a\xFF" "b", "a?b"},            // never a UTF-8 byte
