@@ -3,7 +3,6 @@
 // number formatting. The parts add up to roughly the whole, which shows where a plot's time goes.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QString>
 #include <array>
 #include <filesystem>
@@ -97,14 +96,6 @@ void BM_TextsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_TextsOnly);
 
-void BM_FreshPicture(benchmark::State& state) {
-    TImage image;
-    for (auto _ : state) {
-        image.ClearPicture();
-        benchmark::DoNotOptimize(image.Canvas().Surface().constBits());
-    }
-}
-BENCHMARK(BM_FreshPicture);
 
 void BM_WindBarb(benchmark::State& state) {
     const TSynopRecord record = defaultRecord();
@@ -125,13 +116,3 @@ void BM_DecimalSymbol(benchmark::State& state) {
 BENCHMARK(BM_DecimalSymbol);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
