@@ -4,5 +4,5 @@ set -eu
 cd "$(dirname "$0")/.."
 tools/packages.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target vantrel
+cmake --build build --target vantrel vantrel-cli
 exec build/app/vantrel
