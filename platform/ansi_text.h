@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <cstddef>
 #include <string>
-
-class QString;
 
 /// The text converted to the system's 8-bit code page, which on this platform is Windows-1252; a character
 /// the code page lacks becomes '?'. An empty text gives an empty string.
