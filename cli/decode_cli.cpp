@@ -48,30 +48,43 @@ void writeText(std::ostream& out, const char (&field)[10]) {
 
 void writeRecord(std::ostream& out, const TSynopRecord& r) {
     // Keys in the record's declaration order; scripts rely on names and order.
-    out << "{\"StationId\":" << r.StationId;
-    out << ",\"SeaLevelPressure\":";
-    writeDouble(out, r.SeaLevelPressure);
-    out << ",\"Temperature\":";
-    writeDouble(out, r.Temperature);
-    out << ",\"DewPoint\":";
-    writeDouble(out, r.DewPoint);
-    out << ",\"WindSpeed\":";
-    writeDouble(out, r.WindSpeed);
-    out << ",\"WindDirection\":";
-    writeDouble(out, r.WindDirection);
-    out << ",\"PressureChange\":";
-    writeDouble(out, r.PressureChange);
-    out << ",\"Precipitation\":";
-    writeDouble(out, r.Precipitation);
-    out << ",\"CloudBaseText\":";
-    writeText(out, r.CloudBaseText);
-    out << ",\"VisibilityText\":";
-    writeText(out, r.VisibilityText);
-    out << ",\"HumidityFlag\":" << r.HumidityFlag << ",\"CloudCover\":" << r.CloudCover
-        << ",\"TendencyCode\":" << r.TendencyCode << ",\"PrecipitationHours\":" << r.PrecipitationHours
-        << ",\"PresentWeather\":" << r.PresentWeather << ",\"PastWeather\":" << r.PastWeather
-        << ",\"LowCloud\":" << r.LowCloud << ",\"MiddleCloud\":" << r.MiddleCloud
-        << ",\"HighCloud\":" << r.HighCloud << "}\n";
+    char separator = '{';
+    const auto key = [&](const char* name) {
+        out << separator << '"' << name << "\":";
+        separator = ',';
+    };
+    const auto number = [&](const char* name, double value) {
+        key(name);
+        writeDouble(out, value);
+    };
+    const auto integer = [&](const char* name, std::int32_t value) {
+        key(name);
+        out << value;
+    };
+    const auto text = [&](const char* name, const char (&field)[10]) {
+        key(name);
+        writeText(out, field);
+    };
+    integer("StationId", r.StationId);
+    number("SeaLevelPressure", r.SeaLevelPressure);
+    number("Temperature", r.Temperature);
+    number("DewPoint", r.DewPoint);
+    number("WindSpeed", r.WindSpeed);
+    number("WindDirection", r.WindDirection);
+    number("PressureChange", r.PressureChange);
+    number("Precipitation", r.Precipitation);
+    text("CloudBaseText", r.CloudBaseText);
+    text("VisibilityText", r.VisibilityText);
+    integer("HumidityFlag", r.HumidityFlag);
+    integer("CloudCover", r.CloudCover);
+    integer("TendencyCode", r.TendencyCode);
+    integer("PrecipitationHours", r.PrecipitationHours);
+    integer("PresentWeather", r.PresentWeather);
+    integer("PastWeather", r.PastWeather);
+    integer("LowCloud", r.LowCloud);
+    integer("MiddleCloud", r.MiddleCloud);
+    integer("HighCloud", r.HighCloud);
+    out << "}\n";
 }
 
 void decodeOne(const std::string& utf8Report, std::ostream& out) {

@@ -11,6 +11,15 @@
 
 #include "platform/bitmap.h"
 
+QFont CanvasFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setKerning(false);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
 namespace {
 
 QRgb rgbOf(TColor color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
@@ -54,22 +63,13 @@ public:
 
 private:
     GlyphCache() {
-        const QFontMetrics metrics(font());
+        const QFontMetrics metrics(CanvasFont());
         m_ascent = metrics.ascent();
         m_lineHeight = metrics.height();
     }
 
-    static QFont font() {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(11);
-        font.setStyleStrategy(QFont::NoAntialias);
-        font.setKerning(false);
-    font.setHintingPreference(QFont::PreferFullHinting);
-        return font;
-    }
-
     Glyph render(char32_t codePoint) const {
-        const QFont canvasFont = font();
+        const QFont canvasFont = CanvasFont();
         const QString text = QString::fromUcs4(&codePoint, 1);
         Glyph glyph;
         glyph.advance = QFontMetrics(canvasFont).horizontalAdvance(text);

@@ -9,6 +9,10 @@
 
 class TBitmap;
 
+/// The surface's font: DejaVu Sans, 11 pixels high, fully hinted, without antialiasing or kerning, so that
+/// every character has a whole-pixel advance and every text pixel is the font colour or white.
+QFont CanvasFont();
+
 /// Receives every drawing operation a canvas carries out, in order, with integer points as given to the
 /// surface: the command-line tool's vector output and the tests listen through it.
 class TCanvasListener {

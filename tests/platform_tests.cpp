@@ -548,18 +548,9 @@ TEST(TCanvas, EmptyBitmapDrawsNothing) {
     EXPECT_TRUE(inked(canvas.Surface()).empty());
 }
 
-QFont canvasFont() {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(11);
-    font.setStyleStrategy(QFont::NoAntialias);
-    font.setKerning(false);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    return font;
-}
-
 TEST(TCanvas, TextSitsOnAnOpaqueWhiteCellInTheFontColour) {
     const BitmapFile black(filled(200, 200, kBlack));
-    const QFontMetrics metrics(canvasFont());
+    const QFontMetrics metrics(CanvasFont());
     const QString text = QStringLiteral("1015.5");
     const int cellWidth = metrics.horizontalAdvance(text);
     const int cellHeight = metrics.height();
@@ -608,9 +599,9 @@ TEST(TCanvas, TextGivesThePixelsThePainterDrawsForTheWholeText) {
         QImage expected = filled(200, 40, kWhite);
         {
             QPainter painter(&expected);
-            painter.setFont(canvasFont());
+            painter.setFont(CanvasFont());
             painter.setPen(QColor(0xAA, 0, 0));
-            painter.drawText(7, 5 + QFontMetrics(canvasFont()).ascent(), text);
+            painter.drawText(7, 5 + QFontMetrics(CanvasFont()).ascent(), text);
         }
         EXPECT_TRUE(canvas.Surface() == expected) << text.toStdString();
     }
