@@ -5,12 +5,9 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "app/main_window.h"
 #include "platform/application.h"
-#include "platform/error_box.h"
-#include "platform/exceptions.h"
 
 QIcon ApplicationIcon() {
     static constexpr std::array kSizes{16, 24, 32, 48, 64, 96, 128, 192, 256};
@@ -37,10 +34,8 @@ int RunApplication(int argc, char** argv) {
         form->show();
         // The exit code is 0 whatever the loop returns.
         application->exec();
-    } catch (const Exception& error) {
-        ShowErrorBox(error.Message());
     } catch (...) {
-        ShowErrorBox(std::string());
+        ShowCurrentException();
     }
     Form1 = nullptr;
     form.reset();

@@ -1,28 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/decode_command.h"
 #include "cli/cli_commands.h"
+#include "tests/cli_test_support.h"
 
 namespace {
 
-struct CliResult {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
 CliResult runDecode(const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int exitCode = RunDecodeCli(args, in, out, err);
-    return {exitCode, out.str(), err.str()};
+    return runCli(RunDecodeCli, args, input);
 }
 
-constexpr char kDefaultReport[] = "AAXX 22091 12105 40520 41505 10255 20217 30113 40155 57010 79919 84999=";
 constexpr char kDefaultRecordJson[] =
     "{\"StationId\":12105,\"SeaLevelPressure\":1015.5,\"Temperature\":25.5,\"DewPoint\":21.7,"
     "\"WindSpeed\":9.719222462,\"WindDirection\":150,\"PressureChange\":-1,\"Precipitation\":0,"

@@ -18,23 +18,14 @@
 #include "cli/svg_writer.h"
 #include "platform/bmp_file.h"
 #include "platform/image.h"
+#include "tests/cli_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliResult {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
 CliResult runPlot(const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int exitCode = RunPlotCli(args, in, out, err);
-    return {exitCode, out.str(), err.str()};
+    return runCli(RunPlotCli, args, input);
 }
 
 std::string readFile(const fs::path& path) {
