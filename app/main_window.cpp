@@ -6,7 +6,7 @@
 #include <QScopeGuard>
 #include <limits>
 
-#include "app/decode_command.h"
+#include "command/decode_command.h"
 #include "platform/application.h"
 #include "platform/controls.h"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/decode_command.h"
+#include "command/decode_command.h"
 #include "decode/synop_decoder.h"
 #include "platform/bitmap.h"
 #include "platform/image.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/decode_command.h"
+#include "command/decode_command.h"
 #include "app/main_window.h"
 #include "app/start_up.h"
 #include "platform/application.h"

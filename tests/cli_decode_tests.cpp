@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/decode_command.h"
+#include "command/decode_command.h"
 #include "cli/cli_commands.h"
 #include "tests/cli_test_support.h"
 

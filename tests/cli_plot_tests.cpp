@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/decode_command.h"
+#include "command/decode_command.h"
 #include "cli/cli_commands.h"
 #include "cli/svg_writer.h"
 #include "platform/bmp_file.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/decode_command.h"
+#include "command/decode_command.h"
 #include "decode/synop_decoder.h"
 #include "platform/bitmap.h"
 #include "platform/bmp_file.h"

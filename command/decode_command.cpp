@@ -1,4 +1,4 @@
-#include "app/decode_command.h"
+#include "command/decode_command.h"
 
 #include <string>
 
