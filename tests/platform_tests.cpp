@@ -148,9 +148,9 @@ std::vector<std::uint8_t> buildBmp(const BmpFields& f) {
     }
     for (std::size_t i = 0; i < f.palette.size(); ++i) {
         const std::size_t at = headers + entryBytes * i;
-        bytes[at] = qBlue(f.palette[i]);
-        bytes[at + 1] = qGreen(f.palette[i]);
-        bytes[at + 2] = qRed(f.palette[i]);
+        bytes[at] = static_cast<std::uint8_t>(qBlue(f.palette[i]));
+        bytes[at + 1] = static_cast<std::uint8_t>(qGreen(f.palette[i]));
+        bytes[at + 2] = static_cast<std::uint8_t>(qRed(f.palette[i]));
     }
     std::copy(f.pixels.begin(), f.pixels.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
     return bytes;
