@@ -11,7 +11,7 @@ class TImageView;
 /// The main window: the plot picture, the report text box, the button that runs the decode command and the
 /// credit label, laid out at fixed pixel positions in a window that cannot be resized.
 class TForm1 : public QWidget {
-public:
+  public:
     /// Creates the window and its controls, still hidden, then fires its creation event: the default report
     /// is plotted before the window is first shown. An error of that first run is shown in the error box and
     /// creation goes on.

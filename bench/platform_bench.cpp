@@ -1,13 +1,13 @@
 // The platform's share of one plot: a fresh picture, seven symbol files loaded and stamped, eight texts and
 // a few lines, and each of those operations alone.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/bitmap.h"
 #include "platform/bmp_file.h"
@@ -18,7 +18,7 @@ namespace {
 
 /// A symbol-sized 24-bit file (20 x 16) in a directory of its own, removed at exit.
 class SymbolFile {
-public:
+  public:
     SymbolFile() {
         m_dir = std::filesystem::temp_directory_path() / ("vantrel_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir);
@@ -36,7 +36,7 @@ public:
     const std::string& Path() const { return m_path; }
     const QByteArray& Bytes() const { return m_bytes; }
 
-private:
+  private:
     std::filesystem::path m_dir;
     std::string m_path;
     QByteArray m_bytes;
@@ -103,9 +103,10 @@ BENCHMARK(BM_FreshPicture);
 
 void BM_PlotOperations(benchmark::State& state) {
     const std::string& path = symbolFile().Path();
-    const QString texts[] = {QStringLiteral("12105"), QStringLiteral("25.5"), QStringLiteral("21.7"),
-                             QStringLiteral("1015.5"), QStringLiteral("1.3"), QStringLiteral("20"),
-                             QStringLiteral("2500"), QString::fromUtf8("\u00A9 2026 Vantrel developers")};
+    const QString texts[] = {QStringLiteral("12105"), QStringLiteral("25.5"),
+                             QStringLiteral("21.7"),  QStringLiteral("1015.5"),
+                             QStringLiteral("1.3"),   QStringLiteral("20"),
+                             QStringLiteral("2500"),  QString::fromUtf8("\u00A9 2026 Vantrel developers")};
     TImage image;
     for (auto _ : state) {
         image.ClearPicture();

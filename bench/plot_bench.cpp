@@ -96,7 +96,6 @@ void BM_TextsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_TextsOnly);
 
-
 void BM_WindBarb(benchmark::State& state) {
     const TSynopRecord record = defaultRecord();
     TImage image;

@@ -1,11 +1,10 @@
-#include "cli/cli_commands.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <istream>
 #include <ostream>
 
+#include "cli/cli_commands.h"
 #include "decode/synop_decoder.h"
 #include "platform/ansi_text.h"
 
@@ -61,7 +60,7 @@ void writeRecord(std::ostream& out, const TSynopRecord& r) {
         key(name);
         out << value;
     };
-    const auto text = [&](const char* name, const char (&field)[10]) {
+    const auto text = [&](const char* name, const char(&field)[10]) {
         key(name);
         writeText(out, field);
     };
@@ -95,7 +94,8 @@ void decodeOne(const std::string& utf8Report, std::ostream& out) {
 
 }  // namespace
 
-int RunDecodeCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunDecodeCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
     std::vector<std::string> reports;
     bool optionsEnded = false;
     for (const std::string& arg : args) {

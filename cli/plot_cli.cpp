@@ -17,9 +17,9 @@
 #include <variant>
 #include <vector>
 
-#include "command/decode_command.h"
 #include "cli/cli_commands.h"
 #include "cli/svg_writer.h"
+#include "command/decode_command.h"
 #include "platform/bmp_file.h"
 #include "platform/exceptions.h"
 #include "platform/image.h"

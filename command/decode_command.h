@@ -7,7 +7,8 @@
 class TImage;
 
 /// The report the text box holds when the window opens.
-inline constexpr char kDefaultReport[] = "AAXX 22091 12105 40520 41505 10255 20217 30113 40155 57010 79919 84999=";
+inline constexpr char kDefaultReport[] =
+    "AAXX 22091 12105 40520 41505 10255 20217 30113 40155 57010 79919 84999=";
 /// The line that credits the authors under every complete plot.
 inline constexpr char kCreditLine[] = "\u00A9 2026 Vantrel developers";
 inline constexpr int kCreditLeft = 10;

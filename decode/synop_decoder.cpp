@@ -90,7 +90,9 @@ void decodeCloudCoverAndWind(const char* group, int iw, TSynopRecord& record) {
 }
 
 // Tens, units and tenths from characters 3 to 5.
-double tenthsValue(const char* group) { return 10 * value(group, 3) + value(group, 4) + 0.1 * value(group, 5); }
+double tenthsValue(const char* group) {
+    return 10 * value(group, 3) + value(group, 4) + 0.1 * value(group, 5);
+}
 
 // 00fff: wind speed of 100 units or more; replaces ff of Nddff wherever it stands.
 void decodeHighWindSpeed(const char* group, int iw, TSynopRecord& record) {
@@ -184,8 +186,8 @@ bool isSectionTwoStart(const char* group) {
 }
 
 // ReadGroup on a text whose length is known, so that the decoder does not measure its copy at every group.
-void readGroupWithin(char* group, const char* text, std::int32_t length, char delimiter, std::int32_t& position,
-                     std::int32_t maxLength) {
+void readGroupWithin(char* group, const char* text, std::int32_t length, char delimiter,
+                     std::int32_t& position, std::int32_t maxLength) {
     std::memset(group, 0, static_cast<std::size_t>(maxLength < 0 ? 0 : maxLength) + 1);
     // The reader never looks past the terminator: the caller's position may already lie beyond it.
     if (position < 0 || position >= length) {
@@ -202,8 +204,10 @@ void readGroupWithin(char* group, const char* text, std::int32_t length, char de
 
 }  // namespace
 
-void ReadGroup(char* group, const char* text, char delimiter, std::int32_t& position, std::int32_t maxLength) {
-    readGroupWithin(group, text, static_cast<std::int32_t>(std::strlen(text)), delimiter, position, maxLength);
+void ReadGroup(char* group, const char* text, char delimiter, std::int32_t& position,
+               std::int32_t maxLength) {
+    readGroupWithin(group, text, static_cast<std::int32_t>(std::strlen(text)), delimiter, position,
+                    maxLength);
 }
 
 void DecodeSynop(const char* text, TSynopRecord& record) {
@@ -247,14 +251,29 @@ void DecodeSynop(const char* text, TSynopRecord& record) {
         }
         if (isSectionThreeStart(group) || isSectionTwoStart(group)) return;
         switch (group[0]) {
-            case '1': decodeTemperature(group, record); break;
-            case '2': decodeDewPointOrHumidity(group, record); break;
-            case '4': decodeSeaLevelPressure(group, record); break;
-            case '5': decodePressureTendency(group, record); break;
-            case '6': decodePrecipitation(group, record); break;
-            case '7': decodeWeather(group, record); break;
-            case '8': decodeCloudTypes(group, record); break;
-            default: break;  // 3P0P0P0P0, 9GGgg, 333= and anything else are skipped
+            case '1':
+                decodeTemperature(group, record);
+                break;
+            case '2':
+                decodeDewPointOrHumidity(group, record);
+                break;
+            case '4':
+                decodeSeaLevelPressure(group, record);
+                break;
+            case '5':
+                decodePressureTendency(group, record);
+                break;
+            case '6':
+                decodePrecipitation(group, record);
+                break;
+            case '7':
+                decodeWeather(group, record);
+                break;
+            case '8':
+                decodeCloudTypes(group, record);
+                break;
+            default:
+                break;  // 3P0P0P0P0, 9GGgg, 333= and anything else are skipped
         }
     }
 }

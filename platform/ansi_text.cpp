@@ -20,7 +20,8 @@ constexpr char kMissing = '?';
 char ansiByte(char32_t codePoint) {
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
     for (std::size_t i = 0; i < kHighControlBlock.size(); ++i) {
-        if (kHighControlBlock[i] != 0 && kHighControlBlock[i] == codePoint) return static_cast<char>(0x80 + i);
+        if (kHighControlBlock[i] != 0 && kHighControlBlock[i] == codePoint)
+            return static_cast<char>(0x80 + i);
     }
     return kMissing;
 }
@@ -53,7 +54,8 @@ std::string ToAnsiText(const QString& text) {
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t unit = text.at(i).unicode();
         if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            ++i;  // every code point outside the basic plane is missing from the code page: one '?' for the pair
+            ++i;  // every code point outside the basic plane is missing from the code page: one '?' for the
+                  // pair
             out += kMissing;
         } else if (QChar::isSurrogate(unit)) {
             out += kMissing;

@@ -5,7 +5,7 @@
 
 /// The application object: Qt's, plus the application title that captions the error boxes.
 class TApplication : public QApplication {
-public:
+  public:
     TApplication(int& argc, char** argv);
 
     void SetTitle(const QString& title);

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -22,12 +22,13 @@ constexpr std::size_t kMaxBmpFileBytes = 64u << 20;
     std::error_code ignored;
     std::filesystem::path full = std::filesystem::absolute(path, ignored);
     if (full.empty()) full = path;
-    throw EFOpenError("Cannot open file \"" + full.lexically_normal().string() + "\". " + std::strerror(error));
+    throw EFOpenError("Cannot open file \"" + full.lexically_normal().string() + "\". " +
+                      std::strerror(error));
 }
 
 /// Owns a file descriptor, so that it is closed on every path.
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -36,7 +37,7 @@ public:
     }
     int Get() const { return m_fd; }
 
-private:
+  private:
     int m_fd;
 };
 

@@ -5,7 +5,7 @@
 
 /// A bitmap that starts empty and is filled from a Windows BMP file. Freed by its destructor.
 class TBitmap {
-public:
+  public:
     /// Loads a Windows BMP file; a relative path is resolved against the process's current directory.
     /// A zero-length file leaves the bitmap empty. Throws EFOpenError (file cannot be opened),
     /// EInvalidGraphic (not a bitmap, or one this platform cannot read) or EReadError (cut short).
@@ -20,7 +20,7 @@ public:
     /// The path as given to the last LoadFromFile that succeeded; empty otherwise.
     const std::string& FileName() const { return m_fileName; }
 
-private:
+  private:
     QImage m_image;
     std::string m_fileName;
 };

@@ -11,9 +11,9 @@ namespace {
 constexpr std::size_t kFileHeaderBytes = 14;
 
 // Compression values of the info header.
-constexpr std::uint32_t kCompressionNone = 0;     // BI_RGB
-constexpr std::uint32_t kCompressionMasks = 3;    // BI_BITFIELDS
-constexpr std::uint32_t kCompressionMasksA = 6;   // BI_ALPHABITFIELDS: masks with alpha, alpha ignored
+constexpr std::uint32_t kCompressionNone = 0;    // BI_RGB
+constexpr std::uint32_t kCompressionMasks = 3;   // BI_BITFIELDS
+constexpr std::uint32_t kCompressionMasksA = 6;  // BI_ALPHABITFIELDS: masks with alpha, alpha ignored
 
 [[noreturn]] void throwInvalid() { throw EInvalidGraphic("Bitmap image is not valid"); }
 [[noreturn]] void throwShort() { throw EReadError("Stream read error"); }
@@ -26,7 +26,7 @@ std::uint32_t readU32(const std::uint8_t* p) {
 
 /// One colour channel of a BITFIELDS pixel, scaled to 0..255.
 class Channel {
-public:
+  public:
     explicit Channel(std::uint32_t mask) : m_mask(mask) {
         if (mask == 0) return;
         m_shift = std::countr_zero(mask);
@@ -39,7 +39,7 @@ public:
         return static_cast<std::uint32_t>((value * 255 + m_max / 2) / m_max);
     }
 
-private:
+  private:
     std::uint32_t m_mask = 0;
     int m_shift = 0;
     std::uint32_t m_max = 1;
@@ -67,7 +67,8 @@ BmpLayout readLayout(const std::uint8_t* data, std::size_t size) {
     const std::uint32_t pixelOffsetField = readU32(data + 10);
     const std::uint32_t infoBytes = readU32(data + 14);
     const bool core = infoBytes == 12;
-    if (!core && infoBytes != 40 && infoBytes != 52 && infoBytes != 56 && infoBytes != 108 && infoBytes != 124) {
+    if (!core && infoBytes != 40 && infoBytes != 52 && infoBytes != 56 && infoBytes != 108 &&
+        infoBytes != 124) {
         throwInvalid();
     }
     if (size < kFileHeaderBytes + infoBytes) throwShort();

@@ -40,7 +40,7 @@ struct Glyph {
 /// result is what the painter draws for the whole run. Holds no Qt object, so nothing outlives the
 /// application object. Needs the application object on first use; GUI thread only.
 class GlyphCache {
-public:
+  public:
     static GlyphCache& Instance() {
         static GlyphCache cache;
         return cache;
@@ -61,7 +61,7 @@ public:
         return found->second;
     }
 
-private:
+  private:
     GlyphCache() {
         const QFontMetrics metrics(CanvasFont());
         m_ascent = metrics.ascent();
@@ -76,7 +76,8 @@ private:
 
         // Room on every side for ink beyond the advance and the line (accents, descenders, italics).
         const int margin = m_lineHeight;
-        QImage canvas(std::max(glyph.advance, 1) + 2 * margin, m_lineHeight + 2 * margin, QImage::Format_RGB32);
+        QImage canvas(std::max(glyph.advance, 1) + 2 * margin, m_lineHeight + 2 * margin,
+                      QImage::Format_RGB32);
         canvas.fill(Qt::white);
         {
             QPainter painter(&canvas);
@@ -173,7 +174,8 @@ void TCanvas::LineTo(int x, int y) {
     const int majorSign = majorDelta < 0 ? -1 : 1;
     const int minorSign = minorDelta < 0 ? -1 : 1;
 
-    // Steps i in [first, last] keep majorStart + majorSign * i within [0, majorSize - 1]; the end is left out.
+    // Steps i in [first, last] keep majorStart + majorSign * i within [0, majorSize - 1]; the end is left
+    // out.
     std::int64_t first = 0;
     std::int64_t last = static_cast<std::int64_t>(steps) - 1;
     if (majorSign > 0) {
@@ -217,10 +219,11 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 
     const QRgb white = rgbOf(clWhite);
     const int cellLeft = std::clamp(x, 0, width);
-    const int cellRight = static_cast<int>(std::clamp(std::int64_t{x} + cellWidth, std::int64_t{0}, std::int64_t{width}));
+    const int cellRight =
+        static_cast<int>(std::clamp(std::int64_t{x} + cellWidth, std::int64_t{0}, std::int64_t{width}));
     const int cellTop = std::clamp(y, 0, height);
-    const int cellBottom =
-        static_cast<int>(std::clamp(std::int64_t{y} + glyphs.LineHeight(), std::int64_t{0}, std::int64_t{height}));
+    const int cellBottom = static_cast<int>(
+        std::clamp(std::int64_t{y} + glyphs.LineHeight(), std::int64_t{0}, std::int64_t{height}));
     for (int row = cellTop; row < cellBottom; ++row) {
         auto* line = reinterpret_cast<QRgb*>(bits + row * bytesPerLine);
         std::fill(line + cellLeft, line + cellRight, white);
@@ -263,7 +266,8 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
     uchar* const bits = m_surface.bits();
     const qsizetype bytesPerLine = m_surface.bytesPerLine();
     for (std::int64_t row = top; row < bottom; ++row) {
-        const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(static_cast<int>(row - y))) + (left - x);
+        const auto* in =
+            reinterpret_cast<const QRgb*>(pixels.constScanLine(static_cast<int>(row - y))) + (left - x);
         auto* out = reinterpret_cast<QRgb*>(bits + row * bytesPerLine) + left;
         std::memcpy(out, in, rowBytes);
     }

@@ -16,7 +16,7 @@ QFont CanvasFont();
 /// Receives every drawing operation a canvas carries out, in order, with integer points as given to the
 /// surface: the command-line tool's vector output and the tests listen through it.
 class TCanvasListener {
-public:
+  public:
     virtual ~TCanvasListener() = default;
     /// A move-to and line-to pair: from (x1, y1) to (x2, y2) in the pen colour.
     virtual void LineDrawn(int x1, int y1, int x2, int y2, TColor pen) = 0;
@@ -28,7 +28,7 @@ public:
 
 /// The drawing operations of the plot picture, on a raster surface.
 class TCanvas {
-public:
+  public:
     /// A white surface of the given size, black 1-pixel pen, white brush, the default font.
     TCanvas(int width, int height, TCanvasListener* listener);
 
@@ -47,9 +47,9 @@ public:
     /// reported, a zero-length one (which draws nothing) too.
     void LineTo(int x, int y);
     /// The text in the font and font colour on an opaque white cell whose top-left corner is (x, y). The cell
-    /// is the text's advance width by the font's line height; the glyphs' tops lie at y. Without antialiasing,
-    /// so a text's pixels are the font colour or the cell's white. An empty text draws nothing but is still
-    /// reported.
+    /// is the text's advance width by the font's line height; the glyphs' tops lie at y. Without
+    /// antialiasing, so a text's pixels are the font colour or the cell's white. An empty text draws nothing
+    /// but is still reported.
     void TextOut(int x, int y, const QString& text);
     /// The bitmap unscaled and opaque with its top-left corner at (x, y), clipped at the edges; an empty
     /// bitmap draws nothing.
@@ -58,7 +58,7 @@ public:
     /// The pixels drawn so far, QImage::Format_RGB32.
     const QImage& Surface() const { return m_surface; }
 
-private:
+  private:
     QImage m_surface;
     TColor m_fontColor = clBlack;
     TColor m_penColor = clBlack;

@@ -5,30 +5,30 @@
 
 /// Base of every error the platform raises; carries the message shown to the user.
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::string message) : m_message(std::move(message)) {}
     const std::string& Message() const noexcept { return m_message; }
     const char* what() const noexcept override { return m_message.c_str(); }
 
-private:
+  private:
     std::string m_message;
 };
 
 /// A file could not be opened: "Cannot open file "<full path>". <system's reason>".
 class EFOpenError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 /// A file is not a bitmap this platform can read: "Bitmap image is not valid".
 class EInvalidGraphic : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 /// A file ended before the data its header announced: "Stream read error".
 class EReadError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 

@@ -6,7 +6,7 @@
 
 /// The plot picture: empty until its canvas is first asked for, then a fresh white surface.
 class TImage {
-public:
+  public:
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 200;
 
@@ -25,7 +25,7 @@ public:
         if (m_canvas != nullptr) m_canvas->SetListener(listener);
     }
 
-private:
+  private:
     std::unique_ptr<TCanvas> m_canvas;
     TCanvasListener* m_listener = nullptr;
 };

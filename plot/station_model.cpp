@@ -134,7 +134,8 @@ void DrawStationModel(TImage& image, double x, double y, TSynopRecord record) {
     layout.weatherStamp(record.PresentWeather, kPresentWeatherAt);
     layout.weatherStamp(record.PastWeather, kPastWeatherAt);
     layout.textAt(recordText(record.VisibilityText),
-                  kVisibilityRight - kCharacterWidth * static_cast<double>(textLength(record.VisibilityText)), kVisibilityTop);
+                  kVisibilityRight - kCharacterWidth * static_cast<double>(textLength(record.VisibilityText)),
+                  kVisibilityTop);
 
     layout.setFontColor(kDewPointColor);
     if (record.HumidityFlag == kDewPointReported) {
@@ -150,7 +151,8 @@ void DrawStationModel(TImage& image, double x, double y, TSynopRecord record) {
 
     layout.setFontColor(kCloudColor);
     layout.textAt(recordText(record.CloudBaseText),
-                  kCloudBaseRight - kCharacterWidth * static_cast<double>(textLength(record.CloudBaseText)), kCloudBaseTop);
+                  kCloudBaseRight - kCharacterWidth * static_cast<double>(textLength(record.CloudBaseText)),
+                  kCloudBaseTop);
     layout.stamp(sfTendency, record.TendencyCode, kTendencyAt);
     layout.stamp(sfCloudCover, record.CloudCover, kCloudCoverAt);
     layout.stamp(sfLowCloud, record.LowCloud, kLowCloudAt);

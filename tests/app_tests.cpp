@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "command/decode_command.h"
 #include "app/main_window.h"
 #include "app/start_up.h"
+#include "command/decode_command.h"
 #include "platform/application.h"
 #include "platform/canvas.h"
 #include "platform/controls.h"
@@ -53,7 +53,7 @@ TApplication& testApplication() {
 
 // Qt releases the font configuration with the application object, so it goes before the process ends.
 class ApplicationEnvironment : public testing::Environment {
-public:
+  public:
     void TearDown() override {
         delete g_application;
         g_application = nullptr;
@@ -87,7 +87,7 @@ QImage shownPicture(TForm1& form) {
 
 /// Counts the runs that reached their end: each writes the credit line once.
 class CompletedRuns : public TCanvasListener {
-public:
+  public:
     int count = 0;
     void LineDrawn(int, int, int, int, TColor) override {}
     void TextDrawn(int, int, const QString& text, TColor) override {
@@ -97,7 +97,7 @@ public:
 };
 
 class MainWindow : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { testApplication(); }
     void SetUp() override {
         g_shownBoxes.clear();
@@ -111,7 +111,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
 
-private:
+  private:
     TErrorBoxPresenter m_previousPresenter = nullptr;
 };
 
@@ -310,7 +310,7 @@ TEST_F(ErrorBox, IsAModalStopBoxWithOneOkButtonCaptionedWithTheTitle) {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(window);
             if (box == nullptr || !box->isVisible()) continue;
-            seen = {true, box->isModal(), box->icon(), box->standardButtons(), box->windowTitle(),
+            seen = {true,       box->isModal(), box->icon(), box->standardButtons(), box->windowTitle(),
                     box->text()};
             box->button(QMessageBox::Ok)->click();
         }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "command/decode_command.h"
 #include "cli/cli_commands.h"
+#include "command/decode_command.h"
 #include "tests/cli_test_support.h"
 
 namespace {

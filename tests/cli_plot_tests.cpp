@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "command/decode_command.h"
 #include "cli/cli_commands.h"
 #include "cli/svg_writer.h"
+#include "command/decode_command.h"
 #include "platform/bmp_file.h"
 #include "platform/image.h"
 #include "tests/cli_test_support.h"

@@ -170,26 +170,39 @@ TEST(DecodeSynop, HeaderGroups) {
         {"station number up to the first non-digit", "AAXX 22091 1210/ 40520 41505", {{"StationId", 1210.0}}},
         {"station number of solidi", "AAXX 22091 ///// 40520 41505", {{"StationId", 0.0}}},
         {"signed station number", "AAXX 22091 -12 40520 41505", {{"StationId", -12.0}}},
-        {"station number of seven characters", "AAXX 22091 121050000 40520 41505",
+        {"station number of seven characters",
+         "AAXX 22091 121050000 40520 41505",
          {{"StationId", 1210500.0}, {"CloudBaseText", ""}, {"VisibilityText", ""}, {"CloudCover", 4.0}}},
-        {"h and VV of solidi", "AAXX 22091 12105 41/// 41505", {{"CloudBaseText", "?"}, {"VisibilityText", "?"}}},
+        {"h and VV of solidi",
+         "AAXX 22091 12105 41/// 41505",
+         {{"CloudBaseText", "?"}, {"VisibilityText", "?"}}},
         {"h not a digit", "AAXX 22091 12105 41x99 41505", {{"CloudBaseText", ""}, {"VisibilityText", ">20"}}},
         {"second V a solidus", "AAXX 22091 12105 4159/ 41505", {{"VisibilityText", ">70"}}},
         {"first V a solidus", "AAXX 22091 12105 415/5 41505", {{"VisibilityText", "?"}}},
         {"negative VV written as it stands", "AAXX 22091 12105 4150/ 41505", {{"VisibilityText", "0./"}}},
-        {"Nddff of solidi", "AAXX 22094 12105 40520 /////",
+        {"Nddff of solidi",
+         "AAXX 22094 12105 40520 /////",
          {{"CloudCover", 10.0}, {"WindDirection", -110.0}, {"WindSpeed", -11.0}}},
         {"Nddff of solidi, m/s", "AAXX 22091 12105 40520 /////", {{"WindSpeed", -11 * kMetresPerSecond}}},
-        {"Nddff 99999, m/s", "AAXX 22091 12105 40520 99999",
+        {"Nddff 99999, m/s",
+         "AAXX 22091 12105 40520 99999",
          {{"CloudCover", 9.0}, {"WindDirection", 990.0}, {"WindSpeed", 99 * kMetresPerSecond}}},
-        {"two blanks shift every header group", "AAXX  22091 12105 40520 84999",
-         {{"StationId", 22091.0}, {"CloudBaseText", "<100"}, {"VisibilityText", "0.5"},
-          {"CloudCover", 4.0}, {"WindDirection", 50.0}, {"WindSpeed", 20.0}}},
-        {"leading blank: AAXX is YYGGiw", " AAXX 12105 40520 41505",
+        {"two blanks shift every header group",
+         "AAXX  22091 12105 40520 84999",
+         {{"StationId", 22091.0},
+          {"CloudBaseText", "<100"},
+          {"VisibilityText", "0.5"},
+          {"CloudCover", 4.0},
+          {"WindDirection", 50.0},
+          {"WindSpeed", 20.0}}},
+        {"leading blank: AAXX is YYGGiw",
+         " AAXX 12105 40520 41505",
          {{"StationId", 12105.0}, {"WindSpeed", 5.0}}},
-        {"four groups: empty Nddff", "AAXX 22094 12105 40520",
+        {"four groups: empty Nddff",
+         "AAXX 22094 12105 40520",
          {{"CloudCover", -48.0}, {"WindDirection", -5280.0}, {"WindSpeed", -528.0}}},
-        {"four groups and a blank", "AAXX 22091 12105 40520 ",
+        {"four groups and a blank",
+         "AAXX 22091 12105 40520 ",
          {{"CloudCover", -48.0}, {"WindSpeed", -528 * kMetresPerSecond}}},
         {"empty iRixhVV", "AAXX 22091 12105", {{"CloudBaseText", ""}, {"VisibilityText", ""}}},
     });
@@ -201,10 +214,10 @@ TEST(DecodeSynop, VisibilityTable) {
         const char* text;
     };
     const std::vector<Row> rows = {
-        {"00", "0.0"}, {"05", "0.5"}, {"20", "2.0"}, {"50", "5.0"}, {"51", "1"},    {"56", "6"},
-        {"65", "15"},  {"79", "29"},  {"80", "30"},  {"81", "35"},  {"88", "70"},   {"89", ">70"},
-        {"90", "<0.05"}, {"91", "0.05"}, {"92", "0.2"}, {"93", "0.5"}, {"94", "1"}, {"95", "2"},
-        {"96", "4"},   {"97", "10"},  {"98", "20"},  {"99", ">20"}, {"9:", ""},
+        {"00", "0.0"},   {"05", "0.5"},  {"20", "2.0"}, {"50", "5.0"}, {"51", "1"},  {"56", "6"},
+        {"65", "15"},    {"79", "29"},   {"80", "30"},  {"81", "35"},  {"88", "70"}, {"89", ">70"},
+        {"90", "<0.05"}, {"91", "0.05"}, {"92", "0.2"}, {"93", "0.5"}, {"94", "1"},  {"95", "2"},
+        {"96", "4"},     {"97", "10"},   {"98", "20"},  {"99", ">20"}, {"9:", ""},
     };
     for (const Row& row : rows) {
         const std::string report = std::string("AAXX 22091 12105 415") + row.vv + " 41505";
@@ -213,7 +226,8 @@ TEST(DecodeSynop, VisibilityTable) {
 }
 
 TEST(DecodeSynop, CloudBaseTable) {
-    const char* texts[] = {"<50", "<100", "<200", "<300", "<600", "<1000", "<1500", "<2000", "<2500", ">2500"};
+    const char* texts[] = {"<50",   "<100",  "<200",  "<300",  "<600",
+                           "<1000", "<1500", "<2000", "<2500", ">2500"};
     for (int h = 0; h <= 9; ++h) {
         const std::string report = "AAXX 22091 12105 41" + std::to_string(h) + "20 41505";
         EXPECT_STREQ(decode(report).CloudBaseText, texts[h]) << "h " << h;
@@ -229,8 +243,12 @@ TEST(DecodeSynop, NumberedGroups) {
         {"humidity", withGroups("29085"), {{"HumidityFlag", 1.0}, {"DewPoint", 85.0}}},
         {"humidity 100", withGroups("29100"), {{"DewPoint", 100.0}}},
         {"negative dew point", withGroups("21052"), {{"HumidityFlag", 0.0}, {"DewPoint", -5.2}}},
-        {"last group 2 decides: dew point", withGroups("29085 20112"), {{"HumidityFlag", 0.0}, {"DewPoint", 11.2}}},
-        {"last group 2 decides: humidity", withGroups("20112 29085"), {{"HumidityFlag", 1.0}, {"DewPoint", 85.0}}},
+        {"last group 2 decides: dew point",
+         withGroups("29085 20112"),
+         {{"HumidityFlag", 0.0}, {"DewPoint", 11.2}}},
+        {"last group 2 decides: humidity",
+         withGroups("20112 29085"),
+         {{"HumidityFlag", 1.0}, {"DewPoint", 85.0}}},
         {"tendency rising", withGroups("52015"), {{"TendencyCode", 2.0}, {"PressureChange", 1.5}}},
         {"tendency steady", withGroups("54000"), {{"TendencyCode", 4.0}, {"PressureChange", 0.0}}},
         {"tendency falling", withGroups("58025"), {{"TendencyCode", 8.0}, {"PressureChange", -2.5}}},
@@ -238,17 +256,21 @@ TEST(DecodeSynop, NumberedGroups) {
         {"12 mm in an hour", withGroups("60125"), {{"Precipitation", 12.0}, {"PrecipitationHours", 1.0}}},
         {"RRR 990", withGroups("69907"), {{"Precipitation", 0.0}, {"PrecipitationHours", 3.0}}},
         {"RRR 993", withGroups("69937"), {{"Precipitation", 0.3}, {"PrecipitationHours", 3.0}}},
-        {"tR 0 keeps the hours", withGroups("60125 69890"), {{"Precipitation", 989.0}, {"PrecipitationHours", 1.0}}},
+        {"tR 0 keeps the hours",
+         withGroups("60125 69890"),
+         {{"Precipitation", 989.0}, {"PrecipitationHours", 1.0}}},
         {"tR table", withGroups("60009"), {{"PrecipitationHours", 15.0}}},
         {"weather", withGroups("70281"), {{"PresentWeather", 2.0}, {"PastWeather", 81.0}}},
         {"clouds", withGroups("8/5//"), {{"LowCloud", 5.0}, {"MiddleCloud", -1.0}, {"HighCloud", -1.0}}},
         {"00fff in m/s", withGroups("00123"), {{"WindSpeed", 123 * kMetresPerSecond}}},
         {"00fff in knots", withGroups("00123", "22094"), {{"WindSpeed", 123.0}}},
-        {"00fff anywhere, the last one wins", withGroups("10111 00100 84999 00120", "22094"),
+        {"00fff anywhere, the last one wins",
+         withGroups("10111 00100 84999 00120", "22094"),
          {{"WindSpeed", 120.0}, {"Temperature", 11.1}}},
         {"00fff of any length", withGroups("00123456", "22094"), {{"WindSpeed", 123.0}}},
         {"later group overwrites", withGroups("10111 11222"), {{"Temperature", -22.2}}},
-        {"unknown groups skipped", withGroups("30113 91234 01234 x1234 10111"),
+        {"unknown groups skipped",
+         withGroups("30113 91234 01234 x1234 10111"),
          {{"Temperature", 11.1}, {"WindSpeed", 5 * kMetresPerSecond}}},
     });
 }
@@ -292,12 +314,14 @@ TEST(DecodeSynop, SectionOneEndsAt333OrASectionTwoHeader) {
         {"333 stops", head + " 333 10111", {{"Temperature", 25.5}}},
         {"333= does not stop", head + " 333= 10111", {{"Temperature", 11.1}}},
         {"3330 does not stop", head + " 3330 10111", {{"Temperature", 11.1}}},
-        {"555 is a tendency group", head + " 555 10111",
+        {"555 is a tendency group",
+         head + " 555 10111",
          {{"TendencyCode", 5.0}, {"PressureChange", 2.8}, {"Temperature", 11.1}}},
         {"444 is a pressure group", head + " 444 10111", {{"Temperature", 11.1}}},
         {"222 alone is a dew point group", head + " 222 10111", {{"DewPoint", -32.8}, {"Temperature", 11.1}}},
         // Sea groups of a coastal station must not overwrite the land dew point and temperature.
-        {"222Dsvs opens section 2", head + " 20217 222// 06032 20301 10111",
+        {"222Dsvs opens section 2",
+         head + " 20217 222// 06032 20301 10111",
          {{"DewPoint", 21.7}, {"Temperature", 25.5}}},
         {"2220 is a dew point group", head + " 2220 10111", {{"Temperature", 11.1}}},
     });
@@ -328,9 +352,15 @@ TEST(DecodeSynop, ReadsOnlyTheFirst1023Characters) {
 
 TEST(DecodeSynop, EmptyTextGivesTheEmptyHeaderValues) {
     checkCases({
-        {"empty", "",
-         {{"StationId", 0.0}, {"CloudBaseText", ""}, {"VisibilityText", ""}, {"CloudCover", -48.0},
-          {"WindDirection", -5280.0}, {"WindSpeed", -528.0}, {"Temperature", 0.0}}},
+        {"empty",
+         "",
+         {{"StationId", 0.0},
+          {"CloudBaseText", ""},
+          {"VisibilityText", ""},
+          {"CloudCover", -48.0},
+          {"WindDirection", -5280.0},
+          {"WindSpeed", -528.0},
+          {"Temperature", 0.0}}},
     });
 }
 

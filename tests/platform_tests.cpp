@@ -32,18 +32,12 @@ constexpr QRgb kBlue = 0xFF0000FF;
 
 TEST(ErrorBoxText, AppendsAPointOnlyAfterACharacterAboveThePoint) {
     const std::pair<std::string, std::string> rows[] = {
-        {"", ""},
-        {"Stream read error", "Stream read error."},
-        {"ends.", "ends."},
-        {"ends,", "ends,"},
-        {"ends!", "ends!"},
-        {"(ends)", "(ends)"},
-        {"ends ", "ends "},
-        {"\"ends\"", "\"ends\""},
-        {"x", "x."},
-        {"1", "1."},
-        {"/", "/."},
-        {"caf\xC3\xA9", "caf\xC3\xA9."},
+        {"", ""},           {"Stream read error", "Stream read error."},
+        {"ends.", "ends."}, {"ends,", "ends,"},
+        {"ends!", "ends!"}, {"(ends)", "(ends)"},
+        {"ends ", "ends "}, {"\"ends\"", "\"ends\""},
+        {"x", "x."},        {"1", "1."},
+        {"/", "/."},        {"caf\xC3\xA9", "caf\xC3\xA9."},
     };
     for (const auto& [message, expected] : rows) EXPECT_EQ(ErrorBoxText(message), expected) << message;
 }
@@ -63,9 +57,15 @@ TEST(AnsiText, MapsToWindows1252AndMarksTheRestWithAQuestionMark) {
         {"euro sign", QString::fromUtf8("\xE2\x82\xAC"), "\x80"},
         {"low double quote", QString::fromUtf8("\xE2\x80\x9E"), "\x84"},
         {"y diaeresis capital", QString::fromUtf8("\xC5\xB8"), "\x9F"},
-        {"l with stroke is missing", QString::fromUtf8("\xC5\x81" "a"), "?a"},
+        {"l with stroke is missing",
+         QString::fromUtf8("\xC5\x81"
+                           "a"),
+         "?a"},
         {"C1 control is missing", QString(QChar(0x81)), "?"},
-        {"emoji is one mark", QString::fromUtf8("a\xF0\x9F\x98\x80" "b"), "a?b"},
+        {"emoji is one mark",
+         QString::fromUtf8("a\xF0\x9F\x98\x80"
+                           "b"),
+         "a?b"},
         {"lone surrogate", QString(QChar(0xD800)) + QChar('z'), "?z"},
     };
     for (const AnsiCase& row : rows) {
@@ -85,16 +85,21 @@ TEST(AnsiText, EightBitTextReadsBackAsTheSameCharacters) {
 
 TEST(AnsiText, InvalidUtf8GivesOneMarkPerBrokenSequence) {
     const std::pair<std::string, std::string> rows[] = {
-        {"a\xFF" "b", "a?b"},            // never a UTF-8 byte
-        {"\x80", "?"},                   // continuation without a lead
-        {"\xC3", "?"},                   // cut at the end
-        {"\xE2\x82" "x", "?x"},          // cut before an ASCII byte, which is kept
-        {"\xC0\xAF", "??"},              // overlong '/'
-        {"\xED\xA0\x80", "???"},         // encoded surrogate
-        {"\xF4\x90\x80\x80", "????"},    // above U+10FFFF
+        {"a\xFF"
+         "b",
+         "a?b"},        // never a UTF-8 byte
+        {"\x80", "?"},  // continuation without a lead
+        {"\xC3", "?"},  // cut at the end
+        {"\xE2\x82"
+         "x",
+         "?x"},                        // cut before an ASCII byte, which is kept
+        {"\xC0\xAF", "??"},            // overlong '/'
+        {"\xED\xA0\x80", "???"},       // encoded surrogate
+        {"\xF4\x90\x80\x80", "????"},  // above U+10FFFF
         {"\xE2\x82\xAC\xE2\x82", "\x80?"},
     };
-    for (const auto& [utf8, expected] : rows) EXPECT_EQ(Utf8ToAnsiText(utf8), expected) << QByteArray::fromStdString(utf8).toHex().toStdString();
+    for (const auto& [utf8, expected] : rows)
+        EXPECT_EQ(Utf8ToAnsiText(utf8), expected) << QByteArray::fromStdString(utf8).toHex().toStdString();
 }
 
 void putU16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
@@ -117,7 +122,7 @@ struct BmpFields {
     std::vector<QRgb> palette = {};
     std::vector<std::uint32_t> masks = {};  // after a 40-byte header, inside a longer one
     std::vector<std::uint8_t> pixels = {};
-    std::int64_t pixelOffset = -1;     // -1: right after the palette
+    std::int64_t pixelOffset = -1;  // -1: right after the palette
 };
 
 std::vector<std::uint8_t> buildBmp(const BmpFields& f) {
@@ -179,20 +184,31 @@ TEST(DecodeBmp, ReadsEveryDepthAndRowOrder) {
     const std::vector<QRgb> palette = {kBlack, kRed, kGreen, kBlue};
     const DecodeCase rows[] = {
         {"1 bit, bottom-up, odd width, padded rows",
-         {.width = 3, .height = 2, .bits = 1, .palette = {kWhite, kRed},
+         {.width = 3,
+          .height = 2,
+          .bits = 1,
+          .palette = {kWhite, kRed},
           .pixels = {0b01000000, 0, 0, 0, 0b10100000, 0xFF, 0xFF, 0xFF}},
          {{kRed, kWhite, kRed}, {kWhite, kRed, kWhite}}},
         {"4 bit, odd width",
-         {.width = 3, .height = 1, .bits = 4, .colorsUsed = 4, .palette = palette, .pixels = {0x12, 0x30, 0, 0}},
+         {.width = 3,
+          .height = 1,
+          .bits = 4,
+          .colorsUsed = 4,
+          .palette = palette,
+          .pixels = {0x12, 0x30, 0, 0}},
          {{kRed, kGreen, kBlue}}},
         {"8 bit, short palette: an index past it is black",
-         {.width = 3, .height = 1, .bits = 8, .colorsUsed = 2, .palette = {kWhite, kGreen},
+         {.width = 3,
+          .height = 1,
+          .bits = 8,
+          .colorsUsed = 2,
+          .palette = {kWhite, kGreen},
           .pixels = {1, 0, 200, 0}},
          {{kGreen, kWhite, kBlack}}},
         {"24 bit, bottom-up, odd width",
-         {.width = 3, .height = 2, .bits = 24,
-          .pixels = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0,
-                     1, 2, 3, 255, 255, 255, 0, 0, 0, 0, 0, 0}},
+         {.width = 3, .height = 2, .bits = 24, .pixels = {0, 0, 255, 0,   255, 0,   255, 0, 0, 0, 0, 0,
+                                                          1, 2, 3,   255, 255, 255, 0,   0, 0, 0, 0, 0}},
          {{qRgb(3, 2, 1), kWhite, kBlack}, {kRed, kGreen, kBlue}}},
         {"24 bit, top-down",
          {.width = 1, .height = -2, .bits = 24, .pixels = {0, 0, 255, 0, 0, 255, 0, 0}},
@@ -201,7 +217,10 @@ TEST(DecodeBmp, ReadsEveryDepthAndRowOrder) {
          {.width = 2, .height = 1, .bits = 32, .pixels = {3, 2, 1, 0, 255, 0, 0, 77}},
          {{qRgb(1, 2, 3), kBlue}}},
         {"32 bit bitfields, red in the low byte",
-         {.width = 2, .height = 1, .bits = 32, .compression = 3,
+         {.width = 2,
+          .height = 1,
+          .bits = 32,
+          .compression = 3,
           .masks = {0x000000FF, 0x0000FF00, 0x00FF0000},
           .pixels = {10, 20, 30, 0, 255, 0, 0, 0}},
          {{qRgb(10, 20, 30), kRed}}},
@@ -209,18 +228,31 @@ TEST(DecodeBmp, ReadsEveryDepthAndRowOrder) {
          {.width = 2, .height = 1, .bits = 16, .pixels = {0x00, 0x7C, 0x1F, 0x00}},
          {{kRed, kBlue}}},
         {"16 bit bitfields 5-6-5",
-         {.width = 2, .height = 1, .bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F},
+         {.width = 2,
+          .height = 1,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0xF800, 0x07E0, 0x001F},
           .pixels = {0xE0, 0x07, 0x10, 0x84}},
          {{kGreen, qRgb(132, 130, 132)}}},
         {"version 5 header",
          {.infoBytes = 124, .width = 1, .height = 1, .bits = 24, .pixels = {9, 8, 7, 0}},
          {{qRgb(7, 8, 9)}}},
         {"version 4 header with masks inside",
-         {.infoBytes = 108, .width = 1, .height = 1, .bits = 32, .compression = 3,
-          .masks = {0x00FF0000, 0x0000FF00, 0x000000FF}, .pixels = {9, 8, 7, 0}},
+         {.infoBytes = 108,
+          .width = 1,
+          .height = 1,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x00FF0000, 0x0000FF00, 0x000000FF},
+          .pixels = {9, 8, 7, 0}},
          {{qRgb(7, 8, 9)}}},
         {"core header, 3-byte palette",
-         {.infoBytes = 12, .width = 2, .height = 1, .bits = 1, .palette = {kBlue, kGreen},
+         {.infoBytes = 12,
+          .width = 2,
+          .height = 1,
+          .bits = 1,
+          .palette = {kBlue, kGreen},
           .pixels = {0b10000000, 0, 0, 0}},
          {{kGreen, kBlue}}},
         {"pixels at a later offset",
@@ -249,9 +281,7 @@ TEST(DecodeBmp, ReadsBackWhatItWrites) {
     EXPECT_EQ(pixelsOf(back), pixelsOf(image));
 }
 
-TEST(DecodeBmp, ZeroBytesGiveANullImage) {
-    EXPECT_TRUE(DecodeBmp(nullptr, 0).isNull());
-}
+TEST(DecodeBmp, ZeroBytesGiveANullImage) { EXPECT_TRUE(DecodeBmp(nullptr, 0).isNull()); }
 
 enum class Failure { Invalid, Short };
 
@@ -274,19 +304,25 @@ std::vector<std::uint8_t> bmpWith(void (*change)(BmpFields&)) {
 
 TEST(DecodeBmp, RejectsWhatIsNotABitmapAndWhatIsCutShort) {
     const std::vector<std::uint8_t> good = bmpWith([](BmpFields&) {});
-    const std::vector<std::uint8_t> paletted =
-        bmpWith([](BmpFields& f) { f.bits = 8, f.palette = {kRed, kGreen}, f.colorsUsed = 2, f.pixels = std::vector<std::uint8_t>(8); });
+    const std::vector<std::uint8_t> paletted = bmpWith([](BmpFields& f) {
+        f.bits = 8, f.palette = {kRed, kGreen}, f.colorsUsed = 2, f.pixels = std::vector<std::uint8_t>(8);
+    });
     const FailureCase rows[] = {
-        {"other signature", {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Failure::Invalid},
+        {"other signature",
+         {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         Failure::Invalid},
         {"one byte, not B", {'X'}, Failure::Invalid},
         {"signature only", {'B', 'M'}, Failure::Short},
         {"file header cut", cut(good, 10), Failure::Short},
         {"info header cut", cut(good, 30), Failure::Short},
         {"palette cut", cut(paletted, 14 + 40 + 6), Failure::Short},
         {"last pixel row cut", cut(good, good.size() - 1), Failure::Short},
-        {"pixel offset past the end", bmpWith([](BmpFields& f) { f.pixelOffset = 1000, f.pixels.clear(); }), Failure::Short},
-        {"100000 x 100000", bmpWith([](BmpFields& f) { f.width = 100000, f.height = 100000; }), Failure::Invalid},
-        {"top-down beyond the limit", bmpWith([](BmpFields& f) { f.height = -(kMaxBmpSide + 1); }), Failure::Invalid},
+        {"pixel offset past the end", bmpWith([](BmpFields& f) { f.pixelOffset = 1000, f.pixels.clear(); }),
+         Failure::Short},
+        {"100000 x 100000", bmpWith([](BmpFields& f) { f.width = 100000, f.height = 100000; }),
+         Failure::Invalid},
+        {"top-down beyond the limit", bmpWith([](BmpFields& f) { f.height = -(kMaxBmpSide + 1); }),
+         Failure::Invalid},
         {"most negative height", bmpWith([](BmpFields& f) { f.height = INT32_MIN; }), Failure::Invalid},
         {"zero width", bmpWith([](BmpFields& f) { f.width = 0; }), Failure::Invalid},
         {"negative width", bmpWith([](BmpFields& f) { f.width = -2; }), Failure::Invalid},
@@ -294,9 +330,13 @@ TEST(DecodeBmp, RejectsWhatIsNotABitmapAndWhatIsCutShort) {
         {"two planes", bmpWith([](BmpFields& f) { f.planes = 2; }), Failure::Invalid},
         {"7 bits per pixel", bmpWith([](BmpFields& f) { f.bits = 7; }), Failure::Invalid},
         {"run-length 8 bit", bmpWith([](BmpFields& f) { f.bits = 8, f.compression = 1; }), Failure::Invalid},
-        {"bitfields on 24 bits", bmpWith([](BmpFields& f) { f.compression = 3, f.masks = {1, 2, 4}; }), Failure::Invalid},
+        {"bitfields on 24 bits", bmpWith([](BmpFields& f) {
+             f.compression = 3, f.masks = {1, 2, 4};
+         }),
+         Failure::Invalid},
         {"unknown header size", bmpWith([](BmpFields& f) { f.infoBytes = 64; }), Failure::Invalid},
-        {"more colours than the depth has", bmpWith([](BmpFields& f) { f.bits = 1, f.colorsUsed = 3; }), Failure::Invalid},
+        {"more colours than the depth has", bmpWith([](BmpFields& f) { f.bits = 1, f.colorsUsed = 3; }),
+         Failure::Invalid},
         {"pixels inside the headers", bmpWith([](BmpFields& f) { f.pixelOffset = 20; }), Failure::Invalid},
     };
     for (const FailureCase& row : rows) {
@@ -325,7 +365,7 @@ TEST(DecodeBmp, RejectsWhatIsNotABitmapAndWhatIsCutShort) {
 
 /// A directory of its own under the system's temporary directory, removed again with the fixture.
 class TempDir {
-public:
+  public:
     TempDir() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         m_path = fs::temp_directory_path() /
@@ -340,12 +380,12 @@ public:
     const fs::path& Path() const { return m_path; }
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
         const fs::path file = m_path / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return file.string();
     }
 
-private:
+  private:
     fs::path m_path;
 };
 
@@ -463,13 +503,27 @@ TEST(TCanvas, LineLeavesOutItsEndPixelAndClipsAtTheEdges) {
         {"shallow with halves, down", 0, 0, 4, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
         {"shallow with halves, back up", 4, 2, 0, 0, {{4, 2}, {3, 1}, {2, 1}, {1, 0}}},
         {"steep with halves", 0, 0, 2, 4, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
-        {"through both edges", -3, 4, 12, 4, {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}, {7, 4}, {8, 4}, {9, 4}}},
+        {"through both edges",
+         -3,
+         4,
+         12,
+         4,
+         {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}, {7, 4}, {8, 4}, {9, 4}}},
         {"in from above-left", -2, -2, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
         {"end pixel on the edge", 7, 9, 10, 9, {{7, 9}, {8, 9}, {9, 9}}},
         {"far end", 5, 5, 30005, 5 - 30000, {{5, 5}, {6, 4}, {7, 3}, {8, 2}, {9, 1}}},
-        {"far steep end", 5, 9, 5 + 15000, 9 - 30000, {{5, 9}, {5, 8}, {6, 7}, {6, 6}, {7, 5}, {7, 4}, {8, 3}, {8, 2}, {9, 1}, {9, 0}}},
+        {"far steep end",
+         5,
+         9,
+         5 + 15000,
+         9 - 30000,
+         {{5, 9}, {5, 8}, {6, 7}, {6, 6}, {7, 5}, {7, 4}, {8, 3}, {8, 2}, {9, 1}, {9, 0}}},
         {"above the surface", 0, -5, 9, -1, {}},
-        {"from end to end of the integers", INT_MIN, INT_MIN, INT_MAX, INT_MAX,
+        {"from end to end of the integers",
+         INT_MIN,
+         INT_MIN,
+         INT_MAX,
+         INT_MAX,
          {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}}},
     };
     for (const LineCase& row : rows) {
@@ -493,13 +547,13 @@ TEST(TCanvas, LineIsInThePenColourAndJoinsTheNextLine) {
 
 /// A bitmap loaded from a file written from the image.
 class BitmapFile {
-public:
+  public:
     explicit BitmapFile(const QImage& image) {
         m_bitmap.LoadFromFile(m_dir.Write("stamp.bmp", bytesOf(image)));
     }
     const TBitmap& Get() const { return m_bitmap; }
 
-private:
+  private:
     TempDir m_dir;
     TBitmap m_bitmap;
 };
@@ -533,7 +587,8 @@ TEST(TCanvas, BitmapReplacesExactlyItsRectangleWhitePixelsIncluded) {
                 const bool inside = x >= left && x < left + 12 && y >= top && y < top + 12;
                 const QRgb want = inside ? expected.pixel(x - left, y - top) : kBlack;
                 if (surface.pixel(x, y) != want) {
-                    ADD_FAILURE() << "stamp at (" << left << ", " << top << "): pixel (" << x << ", " << y << ")";
+                    ADD_FAILURE() << "stamp at (" << left << ", " << top << "): pixel (" << x << ", " << y
+                                  << ")";
                     y = 200;
                     break;
                 }
@@ -654,14 +709,14 @@ TEST(TImage, SurfaceIsACopyThatLaterDrawingLeavesAlone) {
 }
 
 class Recorder : public TCanvasListener {
-public:
+  public:
     void LineDrawn(int x1, int y1, int x2, int y2, TColor pen) override {
-        m_log.push_back("line " + std::to_string(x1) + "," + std::to_string(y1) + " " + std::to_string(x2) + "," +
-                        std::to_string(y2) + " " + std::to_string(pen));
+        m_log.push_back("line " + std::to_string(x1) + "," + std::to_string(y1) + " " + std::to_string(x2) +
+                        "," + std::to_string(y2) + " " + std::to_string(pen));
     }
     void TextDrawn(int x, int y, const QString& text, TColor font) override {
-        m_log.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " '" + text.toStdString() + "' " +
-                        std::to_string(font));
+        m_log.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " '" + text.toStdString() +
+                        "' " + std::to_string(font));
     }
     void BitmapDrawn(int x, int y, const TBitmap& bitmap) override {
         m_log.push_back("bitmap " + std::to_string(x) + "," + std::to_string(y) + " " +
@@ -669,7 +724,7 @@ public:
     }
     const std::vector<std::string>& Log() const { return m_log; }
 
-private:
+  private:
     std::vector<std::string> m_log;
 };
 
