@@ -101,17 +101,19 @@ class Layout {
 }  // namespace
 
 QString FormatTenths(double v, const QString& decimalSymbol) {
-    const double p = v * 10.0;
-    const double whole = std::round(p);
-    const double k =
-        std::fabs(p - whole) <= kWholeTenthTolerance * std::fmax(1.0, std::fabs(p)) ? whole : std::floor(p);
-    if (k == 0.0) return QStringLiteral("0");  // negative zero included
-    const double w = k * 0.1;
+    const double tenths = v * 10.0;
+    const double nearestWhole = std::round(tenths);
+    const double keptTenths =
+        std::fabs(tenths - nearestWhole) <= kWholeTenthTolerance * std::fmax(1.0, std::fabs(tenths))
+            ? nearestWhole
+            : std::floor(tenths);
+    if (keptTenths == 0.0) return QStringLiteral("0");  // negative zero included
+    const double shown = keptTenths * 0.1;
 
     // Locale-independent, unlike printf, so the separator is only ever the one asked for.
     char digits[64];
     const std::to_chars_result written =
-        std::to_chars(digits, digits + sizeof digits, w, std::chars_format::general, kSignificantDigits);
+        std::to_chars(digits, digits + sizeof digits, shown, std::chars_format::general, kSignificantDigits);
     QString text = QString::fromLatin1(digits, static_cast<qsizetype>(written.ptr - digits));
     text.replace(QLatin1Char('.'), decimalSymbol);
     return text;

@@ -10,7 +10,7 @@ namespace {
 // Pi is taken as 3.14 and every point is truncated toward zero where it is formed: both deliberate, the
 // drawn barbs depend on them pixel by pixel (a staff pointing down ends at 159, not 160).
 constexpr double kPi = 3.14;
-constexpr double kPerDegree = 1.0 / 180.0;
+constexpr double kPerHalfTurn = 1.0 / 180.0;  // degrees to radians is kPi * kPerHalfTurn
 
 constexpr double kStaffLength = 60.0;
 constexpr double kPennantKnots = 50.0;
@@ -39,10 +39,10 @@ struct Point {
 class Barb {
   public:
     Barb(TCanvas& canvas, int angle, int x, int y) : m_canvas(canvas), m_x(x), m_y(y) {
-        const double phi = (static_cast<double>(angle) + 90.0) * kPi * kPerDegree;
+        const double phi = (static_cast<double>(angle) + 90.0) * kPi * kPerHalfTurn;
         m_short = {TruncToInt32(x + 7.0 * std::cos(phi)), TruncToInt32(y + 7.0 * std::sin(phi))};
         m_long = {TruncToInt32(x + 14.0 * std::cos(phi)), TruncToInt32(y + 14.0 * std::sin(phi))};
-        const double theta = static_cast<double>(angle) * kPi * kPerDegree;
+        const double theta = static_cast<double>(angle) * kPi * kPerHalfTurn;
         m_cos = std::cos(theta);
         m_sin = std::sin(theta);
     }
@@ -81,30 +81,31 @@ void DrawWindBarb(double speedKnots, int angle, int x, int y, TImage& image) {
 
     TCanvas& canvas = image.Canvas();
     Barb barb(canvas, angle, x, y);
+    // The staff is drawn in whatever pen the canvas holds (the plot leaves it black); only the elements
+    // after it are set to black explicitly.
     barb.line({x, y}, barb.staff(kStaffLength));
     canvas.SetPenColor(clBlack);
 
-    double d = kStaffLength;
-    double r = speedKnots;
-    while (r >= kLeastDrawnKnots) {
+    double elementAt = kStaffLength;  // distance of the next element's root from the station point
+    double knotsLeft = speedKnots;
+    while (knotsLeft >= kLeastDrawnKnots) {
         // The thresholds are written as the products they were first checked with: a pennant from 49 kt,
         // a full barb from 7.5 kt.
-        if (0.02 * r >= 0.98) {
-            const double p = d;
-            barb.line(barb.staff(p + kPennantHalfBase), barb.longTip(p));
-            barb.line(barb.staff(p - kPennantHalfBase), barb.longTip(p));
-            barb.line(barb.staff(p + kPennantHalfBase), barb.staff(p - kPennantHalfBase));
-            r -= kPennantKnots;
-            d = p - kPennantSpacing;
-        } else if (0.1 * r >= 0.75) {
-            barb.line(barb.staff(d), barb.longTip(d + kFullBarbLean));
-            r -= kFullBarbKnots;
-            d -= kFullBarbSpacing;
+        if (0.02 * knotsLeft >= 0.98) {
+            barb.line(barb.staff(elementAt + kPennantHalfBase), barb.longTip(elementAt));
+            barb.line(barb.staff(elementAt - kPennantHalfBase), barb.longTip(elementAt));
+            barb.line(barb.staff(elementAt + kPennantHalfBase), barb.staff(elementAt - kPennantHalfBase));
+            knotsLeft -= kPennantKnots;
+            elementAt -= kPennantSpacing;
+        } else if (0.1 * knotsLeft >= 0.75) {
+            barb.line(barb.staff(elementAt), barb.longTip(elementAt + kFullBarbLean));
+            knotsLeft -= kFullBarbKnots;
+            elementAt -= kFullBarbSpacing;
         } else {
             if (speedKnots < kLeastFullBarbKnots) {
                 barb.line(barb.staff(kLoneHalfBarbAt), barb.shortTip(kLoneHalfBarbTipAt));
             } else {
-                barb.line(barb.staff(d), barb.shortTip(d + kHalfBarbLean));
+                barb.line(barb.staff(elementAt), barb.shortTip(elementAt + kHalfBarbLean));
             }
             break;
         }
