@@ -19,18 +19,6 @@ namespace fs = std::filesystem;
 // The tests run in the project root, where the program finds res/ too.
 namespace {
 
-struct Family {
-    TSymbolFamily id;
-    int width;
-    int height;
-};
-
-// The stamp sizes the station layout is planned around.
-const std::map<std::string, Family> kFamilies = {
-    {"weather", {sfWeather, 21, 20}}, {"pten", {sfTendency, 12, 12}},  {"ccov", {sfCloudCover, 11, 11}},
-    {"cl", {sfLowCloud, 16, 14}},     {"cm", {sfMiddleCloud, 16, 14}}, {"ch", {sfHighCloud, 16, 14}},
-};
-
 QByteArray readFile(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -58,15 +46,15 @@ TEST(SymbolFiles, EachSymbolIsInTheFileTheStampOpensForItsCode) {
     std::set<std::string> drawn;
     for (const SymbolImage& symbol : RenderSymbols()) {
         drawn.insert(symbol.path);
-        const auto path = SymbolFilePath(kFamilies.at(symbol.family).id, symbol.code);
+        const auto path = SymbolFilePath(symbol.family, symbol.code);
         EXPECT_EQ(path.value_or("no file"), symbol.path) << symbol.label;
     }
     // And every file a stamp can ask for is drawn.
-    for (const auto& [name, family] : kFamilies) {
+    for (const SymbolFamilyFiles& family : kSymbolFamilies) {
         for (int code = -1; code <= 100; ++code) {
-            const auto path = SymbolFilePath(family.id, code);
+            const auto path = SymbolFilePath(family.family, code);
             if (path) {
-                EXPECT_TRUE(drawn.contains(*path)) << name << " " << code << ": " << *path;
+                EXPECT_TRUE(drawn.contains(*path)) << family.folder << " " << code << ": " << *path;
             }
         }
     }
@@ -76,7 +64,7 @@ TEST(SymbolFiles, EveryFileLoadsAtItsFamilysSize) {
     for (const SymbolImage& symbol : RenderSymbols()) {
         TBitmap bitmap;
         ASSERT_NO_THROW(bitmap.LoadFromFile(symbol.path)) << symbol.path;
-        const Family& family = kFamilies.at(symbol.family);
+        const SymbolFamilyFiles& family = FilesOf(symbol.family);
         EXPECT_EQ(bitmap.Width(), family.width) << symbol.path;
         EXPECT_EQ(bitmap.Height(), family.height) << symbol.path;
         EXPECT_EQ(bitmap.Image(), symbol.image.convertToFormat(QImage::Format_RGB32)) << symbol.path;
@@ -84,7 +72,7 @@ TEST(SymbolFiles, EveryFileLoadsAtItsFamilysSize) {
 }
 
 TEST(SymbolFiles, EverySymbolIsInkOnWhiteAndUnlikeTheOthersOfItsFamily) {
-    std::map<std::string, std::map<QByteArray, std::string>> seen;  // family -> pixels -> label
+    std::map<TSymbolFamily, std::map<QByteArray, std::string>> seen;  // family -> pixels -> label
     for (const SymbolImage& symbol : RenderSymbols()) {
         const QImage pixels = symbol.image.convertToFormat(QImage::Format_RGB32);
         int white = 0;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -15,23 +16,22 @@ constexpr int kLabelHeight = 30;
 constexpr int kTitleHeight = 28;
 constexpr int kColumns = 10;
 
+// The title of each family's section, after the family's folder.
 struct Section {
-    const char* family;
+    TSymbolFamily family;
     const char* title;
 };
 
 constexpr Section kSections[] = {
-    {"weather",
-     "weather/NN.bmp: present weather ww, WMO code table 4677 (past weather W1W2 uses the same files)"},
-    {"pten",
-     "pten/K.bmp: pressure tendency characteristic a, WMO code table 0200 (file K holds the a shown)"},
-    {"ccov", "ccov/N.bmp: total cloud cover N in oktas, WMO code table 2700 (9 sky obscured, 10 for N = /)"},
-    {"cl", "cl/N.bmp: low cloud CL, WMO code table 0513"},
-    {"cm", "cm/N.bmp: middle cloud CM, WMO code table 0515"},
-    {"ch", "ch/N.bmp: high cloud CH, WMO code table 0509"},
+    {sfWeather, "present weather ww, WMO code table 4677 (past weather W1W2 uses the same files)"},
+    {sfTendency, "pressure tendency characteristic a, WMO code table 0200 (file K holds the a shown)"},
+    {sfCloudCover, "total cloud cover N in oktas, WMO code table 2700 (9 sky obscured, 10 for N = /)"},
+    {sfLowCloud, "low cloud CL, WMO code table 0513"},
+    {sfMiddleCloud, "middle cloud CM, WMO code table 0515"},
+    {sfHighCloud, "high cloud CH, WMO code table 0509"},
 };
 
-std::vector<const SymbolImage*> familyOf(const std::vector<SymbolImage>& symbols, const std::string& family) {
+std::vector<const SymbolImage*> familyOf(const std::vector<SymbolImage>& symbols, TSymbolFamily family) {
     std::vector<const SymbolImage*> members;
     for (const SymbolImage& symbol : symbols) {
         if (symbol.family == family) members.push_back(&symbol);
@@ -71,8 +71,9 @@ QImage RenderContactSheet(const std::vector<SymbolImage>& symbols) {
         bold.setBold(true);
         painter.setFont(bold);
         painter.setPen(Qt::black);
-        painter.drawText(QRect(kMargin, top, width - 2 * kMargin, kTitleHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(section.title));
+        painter.drawText(
+            QRect(kMargin, top, width - 2 * kMargin, kTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            QString::fromStdString(std::string(FilesOf(section.family).folder) + "/: " + section.title));
         painter.setFont(font);
         top += kTitleHeight;
 
@@ -88,11 +89,11 @@ QImage RenderContactSheet(const std::vector<SymbolImage>& symbols) {
             painter.drawImage(left + 1, cellTop + 1, zoomed);
             painter.drawImage(left + zoomed.width() + 8, cellTop + 1, symbol.image);
 
-            const std::string file = symbol.path.substr(symbol.path.find('/', 4) + 1);
+            const std::string file = symbol.path.substr(std::string_view("res/").size());
             painter.setPen(Qt::black);
             painter.drawText(QRect(left, cellTop + zoomed.height() + 3, kCellWidth - 4, kLabelHeight),
                              Qt::AlignLeft | Qt::AlignTop,
-                             QString::fromStdString(symbol.label + "\n" + symbol.family + "/" + file));
+                             QString::fromStdString(symbol.label + "\n" + file));
         }
         top += ((static_cast<int>(members.size()) + kColumns - 1) / kColumns) * cellHeight;
     }

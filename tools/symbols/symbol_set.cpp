@@ -7,19 +7,14 @@
 #include <string_view>
 
 #include "platform/bmp_file.h"
+#include "plot/symbol_stamps.h"
 #include "tools/symbols/pixel_canvas.h"
 
 namespace {
 
-// Stamp sizes. The station model puts each stamp's top-left corner at a fixed offset from the station point;
-// these sizes keep neighbouring stamps apart: the cover circle is centred on the station point, present
-// weather ends left of the circle and low cloud ends left of past weather.
-constexpr int kWeatherWidth = 21;
-constexpr int kWeatherHeight = 20;
-constexpr int kTendencySide = 12;
-constexpr int kCoverSide = 11;
-constexpr int kCloudWidth = 16;
-constexpr int kCloudHeight = 14;
+// Stamp sizes come from the family table: the station model puts each stamp's top-left corner at a fixed
+// offset from the station point, and those sizes keep neighbouring stamps apart.
+constexpr int kWeatherHeight = kSymbolFamilies[sfWeather].height;
 
 // Colours in the customary sense of plotted charts, darkened where the customary one is too pale on white.
 enum class Ink { Plain, Water, Fog, Thunder, Dust, Paper };
@@ -597,27 +592,20 @@ std::vector<SymbolRow> coverRows() {
     };
 }
 
-// WMO code table 0200, characteristic of pressure tendency a, and the file each one is stored in.
-struct TendencyRow {
-    int characteristic;
-    int file;
-    const char* meaning;
-    Drawing drawing;
-};
-
-std::vector<TendencyRow> tendencyRows() {
+// WMO code table 0200, characteristic of pressure tendency a.
+std::vector<SymbolRow> tendencyRows() {
     const Ink ink = Ink::Plain;
     return {
-        {0, 5, "increasing, then decreasing", path({{1, 10}, {7, 2}, {10, 5}}, ink)},
-        {1, 3, "increasing, then steady or more slowly", path({{1, 10}, {6, 2}, {10, 2}}, ink)},
-        {2, 1, "increasing", line({1, 10}, {10, 1}, ink)},
-        {3, 8, "decreasing or steady then increasing, or increasing more rapidly",
+        {0, "increasing, then decreasing", path({{1, 10}, {7, 2}, {10, 5}}, ink)},
+        {1, "increasing, then steady or more slowly", path({{1, 10}, {6, 2}, {10, 2}}, ink)},
+        {2, "increasing", line({1, 10}, {10, 1}, ink)},
+        {3, "decreasing or steady then increasing, or increasing more rapidly",
          path({{1, 6}, {4, 9}, {10, 1}}, ink)},
-        {4, 0, "steady", line({1, 6}, {10, 6}, ink)},
-        {5, 6, "decreasing, then increasing", path({{1, 1}, {7, 9}, {10, 6}}, ink)},
-        {6, 4, "decreasing, then steady or more slowly", path({{1, 1}, {6, 9}, {10, 9}}, ink)},
-        {7, 2, "decreasing", line({1, 1}, {10, 10}, ink)},
-        {8, 7, "steady or increasing then decreasing, or decreasing more rapidly",
+        {4, "steady", line({1, 6}, {10, 6}, ink)},
+        {5, "decreasing, then increasing", path({{1, 1}, {7, 9}, {10, 6}}, ink)},
+        {6, "decreasing, then steady or more slowly", path({{1, 1}, {6, 9}, {10, 9}}, ink)},
+        {7, "decreasing", line({1, 1}, {10, 10}, ink)},
+        {8, "steady or increasing then decreasing, or decreasing more rapidly",
          path({{1, 5}, {4, 2}, {10, 10}}, ink)},
     };
 }
@@ -710,14 +698,17 @@ QImage render(const Drawing& drawing, int width, int height) {
     return canvas.Image();
 }
 
-std::string twoDigits(int code) { return (code < 10 ? "0" : "") + std::to_string(code); }
-
-void addFamily(std::vector<SymbolImage>& images, const std::string& family, const std::string& table,
-               const std::vector<SymbolRow>& rows, int width, int height) {
+// One family's rows, each drawn at the family's size into the file the stamp opens for its code.
+void addFamily(std::vector<SymbolImage>& images, TSymbolFamily family, const std::vector<SymbolRow>& rows) {
+    const SymbolFamilyFiles& files = FilesOf(family);
     for (const SymbolRow& row : rows) {
-        images.push_back({family, row.code, table + " " + std::to_string(row.code),
-                          "res/" + family + "/" + std::to_string(row.code) + ".bmp",
-                          render(row.drawing, width, height)});
+        std::string code = std::to_string(row.code);
+        if (static_cast<int>(code.size()) < files.nameDigits) {
+            code.insert(0, static_cast<std::size_t>(files.nameDigits) - code.size(), '0');
+        }
+        images.push_back({family, row.code, std::string(files.codeName) + " " + code,
+                          SymbolFilePath(family, row.code).value_or(""),
+                          render(row.drawing, files.width, files.height)});
     }
 }
 
@@ -725,25 +716,19 @@ void addFamily(std::vector<SymbolImage>& images, const std::string& family, cons
 
 std::vector<SymbolImage> RenderSymbols() {
     std::vector<SymbolImage> images;
-    for (const SymbolRow& row : weatherRows()) {
-        images.push_back({"weather", row.code, "ww " + twoDigits(row.code),
-                          "res/weather/" + twoDigits(row.code) + ".bmp",
-                          render(row.drawing, kWeatherWidth, kWeatherHeight)});
-    }
-    const std::vector<TendencyRow> tendencies = tendencyRows();
-    for (int file = 0; file < static_cast<int>(tendencies.size()); ++file) {
-        for (const TendencyRow& row : tendencies) {
-            if (row.file != file) continue;
-            images.push_back({"pten", row.characteristic, "a " + std::to_string(row.characteristic),
-                              "res/pten/" + std::to_string(file) + ".bmp",
-                              render(row.drawing, kTendencySide, kTendencySide)});
-        }
-    }
-    addFamily(images, "ccov", "N", coverRows(), kCoverSide, kCoverSide);
+    addFamily(images, sfWeather, weatherRows());
+    // Tendency files in the order of their numbers, which is not that of the characteristic.
+    std::vector<SymbolRow> tendencies = tendencyRows();
+    std::sort(tendencies.begin(), tendencies.end(), [](const SymbolRow& a, const SymbolRow& b) {
+        return kTendencyFileNumber[static_cast<std::size_t>(a.code)] <
+               kTendencyFileNumber[static_cast<std::size_t>(b.code)];
+    });
+    addFamily(images, sfTendency, tendencies);
+    addFamily(images, sfCloudCover, coverRows());
     images.back().label = "N /";  // the last cover file is for N reported as a solidus
-    addFamily(images, "cl", "CL", lowCloudRows(), kCloudWidth, kCloudHeight);
-    addFamily(images, "cm", "CM", middleCloudRows(), kCloudWidth, kCloudHeight);
-    addFamily(images, "ch", "CH", highCloudRows(), kCloudWidth, kCloudHeight);
+    addFamily(images, sfLowCloud, lowCloudRows());
+    addFamily(images, sfMiddleCloud, middleCloudRows());
+    addFamily(images, sfHighCloud, highCloudRows());
     return images;
 }
 

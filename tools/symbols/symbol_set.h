@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "plot/symbol_stamps.h"
+
 /// One drawn station-model symbol, before it is written out.
 struct SymbolImage {
-    std::string family;  // folder under res/: weather, pten, ccov, cl, cm, ch
-    int code;            // the record's code that the file is drawn for: ww, a, N (10 for "/"), CL, CM, CH
-    std::string label;   // what the symbol shows, as a code of its WMO table: "ww 99", "a 4", "N 8", "CL 9"
-    std::string path;    // "res/<family>/<name>.bmp", relative, forward slashes
-    QImage image;        // opaque, white background
+    TSymbolFamily family;
+    int code;           // the record's code that the file is drawn for: ww, a, N (10 for "/"), CL, CM, CH
+    std::string label;  // what the symbol shows, as a code of its WMO table: "ww 99", "a 4", "N 8", "CL 9"
+    std::string path;   // the stamp's file for the code, "res/<folder>/<name>.bmp"
+    QImage image;       // opaque, white background
 };
 
 /// One symbol file as it goes into the res/ tree.
