@@ -13,6 +13,7 @@
 #include "platform/bmp_file.h"
 #include "platform/canvas.h"
 #include "platform/image.h"
+#include "platform/image_file.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class SymbolFile {
         QImage image(20, 16, QImage::Format_RGB32);
         image.fill(Qt::white);
         for (int i = 0; i < 16; ++i) image.setPixel(i + 2, i, qRgb(0, 0, 0));
-        m_bytes = EncodeBmp(image);
+        m_bytes = EncodeImage(image, ImageFileFormat::Bmp);
         m_path = (m_dir / "symbol.bmp").string();
         std::ofstream(m_path, std::ios::binary).write(m_bytes.constData(), m_bytes.size());
     }

@@ -1,28 +1,23 @@
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <QList>
 #include <QString>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "cli/cli_commands.h"
 #include "cli/svg_writer.h"
 #include "command/decode_command.h"
-#include "platform/bmp_file.h"
 #include "platform/exceptions.h"
 #include "platform/image.h"
+#include "platform/image_file.h"
 
 namespace {
 
@@ -153,51 +148,12 @@ std::optional<NumberedName> parseNumberedName(const std::string& pattern) {
     return name;
 }
 
-// The same pixels with a colour table, or a null image when they hold more than 256 colours. A plot has
-// few (texts and symbols are drawn without antialiasing), and a palette PNG is a few times faster to
-// compress than 24-bit RGB, and smaller.
-QImage withExactPalette(const QImage& surface) {
-    const QImage pixels = surface.convertToFormat(QImage::Format_RGB32);
-    QImage indexed(pixels.size(), QImage::Format_Indexed8);
-    QList<QRgb> palette;
-    std::unordered_map<QRgb, uchar> indexOf;
-    QRgb previous = 0;
-    uchar previousIndex = 0;
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        uchar* out = indexed.scanLine(y);
-        for (int x = 0; x < pixels.width(); ++x) {
-            if (palette.isEmpty() || in[x] != previous) {
-                previous = in[x];
-                const auto found = indexOf.find(previous);
-                if (found != indexOf.end()) {
-                    previousIndex = found->second;
-                } else {
-                    if (palette.size() == 256) return {};
-                    previousIndex = static_cast<uchar>(palette.size());
-                    indexOf.emplace(previous, previousIndex);
-                    palette.push_back(previous);
-                }
-            }
-            out[x] = previousIndex;
-        }
-    }
-    indexed.setColorTable(palette);
-    return indexed;
-}
-
 QByteArray encode(const QImage& surface, const SvgRecorder& svg, OutputFormat format) {
     switch (format) {
-        case OutputFormat::Png: {
-            const QImage indexed = withExactPalette(surface);
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            (indexed.isNull() ? surface : indexed).save(&buffer, "PNG");
-            return png;
-        }
+        case OutputFormat::Png:
+            return EncodeImage(surface, ImageFileFormat::Png);
         case OutputFormat::Bmp:
-            return EncodeBmp(surface);
+            return EncodeImage(surface, ImageFileFormat::Bmp);
         case OutputFormat::Svg:
             return QByteArray::fromStdString(svg.document());
     }
@@ -205,14 +161,8 @@ QByteArray encode(const QImage& surface, const SvgRecorder& svg, OutputFormat fo
 }
 
 bool writeFile(const fs::path& path, const QByteArray& bytes, std::ostream& err) {
-    errno = 0;  // the streams give no reason of their own; the system's is read from here
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file.write(bytes.constData(), bytes.size());
-    if (file) file.close();
-    if (!file) {
-        const int reason = errno;
-        err << kPrefix << "cannot write '" << path.string() << "'" << (reason != 0 ? ": " : "")
-            << (reason != 0 ? std::strerror(reason) : "") << '\n';
+    if (const std::optional<std::string> reason = WriteFileAtomically(path.string(), bytes)) {
+        err << kPrefix << "cannot write '" << path.string() << "': " << *reason << '\n';
         return false;
     }
     return true;

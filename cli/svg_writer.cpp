@@ -1,12 +1,12 @@
 #include "cli/svg_writer.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <cstdio>
 
 #include "platform/bitmap.h"
 #include "platform/image.h"
+#include "platform/image_file.h"
 
 namespace {
 
@@ -21,12 +21,9 @@ std::string attribute(const char* name, int value) {
     return std::string(" ") + name + "=\"" + std::to_string(value) + '"';
 }
 
+// The symbol's pixels as they are, without a colour table: what every viewer shows the same way.
 std::string pngBase64(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png.toBase64().toStdString();
+    return EncodeImage(image, ImageFileFormat::PngTrueColour).toBase64().toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +12,3 @@ inline constexpr int kMaxBmpSide = 8192;
 /// 32 bits per pixel, uncompressed or BITFIELDS, bottom-up or top-down) and EReadError when they end before
 /// the pixels the header announces. Never allocates more than the header's checked size.
 QImage DecodeBmp(const std::uint8_t* data, std::size_t size);
-
-/// Encodes an image as an uncompressed 24-bit bottom-up Windows BMP. The bytes depend only on the pixels.
-QByteArray EncodeBmp(const QImage& image);

@@ -16,8 +16,8 @@
 #include "cli/cli_commands.h"
 #include "cli/svg_writer.h"
 #include "command/decode_command.h"
-#include "platform/bmp_file.h"
 #include "platform/image.h"
+#include "platform/image_file.h"
 #include "tests/cli_test_support.h"
 
 namespace {
@@ -59,7 +59,7 @@ class PlotCli : public ::testing::Test {
         fs::create_directories(m_root / "symbols");
         fs::create_directories(m_root / "empty");
         fs::current_path(m_root / "work");
-        const QByteArray bmp = EncodeBmp(symbolPixels());
+        const QByteArray bmp = EncodeImage(symbolPixels(), ImageFileFormat::Bmp);
         for (const char* file :
              {"res/weather/99.bmp", "res/weather/19.bmp", "res/pten/2.bmp", "res/ccov/4.bmp", "res/cl/9.bmp",
               "res/cm/9.bmp", "res/ch/9.bmp", "res/weather/00.bmp", "res/pten/5.bmp", "res/ccov/0.bmp"}) {
@@ -178,7 +178,7 @@ TEST_F(PlotCli, RasterFormatsHoldThePicture) {
     }
     for (const char* symbolColours : {"few", "many"}) {
         if (std::string(symbolColours) == "many") {
-            const QByteArray bmp = EncodeBmp(manyColours);
+            const QByteArray bmp = EncodeImage(manyColours, ImageFileFormat::Bmp);
             std::ofstream(symbols() / "res/weather/99.bmp", std::ios::binary)
                 .write(bmp.constData(), bmp.size());
         }
@@ -201,7 +201,8 @@ TEST_F(PlotCli, RasterFormatsHoldThePicture) {
                       .convertToFormat(QImage::Format_RGB32),
                   image.Surface())
             << symbolColours;
-        EXPECT_EQ(QByteArray::fromStdString(readFile(work() / "plot.bmp")), EncodeBmp(image.Surface()))
+        EXPECT_EQ(QByteArray::fromStdString(readFile(work() / "plot.bmp")),
+                  EncodeImage(image.Surface(), ImageFileFormat::Bmp))
             << symbolColours;
     }
 }

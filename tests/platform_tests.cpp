@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QString>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -19,6 +23,7 @@
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/image.h"
+#include "platform/image_file.h"
 
 namespace fs = std::filesystem;
 
@@ -275,7 +280,7 @@ TEST(DecodeBmp, ReadsBackWhatItWrites) {
     QImage image(5, 3, QImage::Format_RGB32);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) image.setPixel(x, y, qRgb(x * 50, y * 100, 255 - x * 10 - y));
-    const QByteArray bytes = EncodeBmp(image);
+    const QByteArray bytes = EncodeImage(image, ImageFileFormat::Bmp);
     const QImage back = DecodeBmp(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                   static_cast<std::size_t>(bytes.size()));
     EXPECT_EQ(pixelsOf(back), pixelsOf(image));
@@ -390,7 +395,7 @@ class TempDir {
 };
 
 std::vector<std::uint8_t> bytesOf(const QImage& image) {
-    const QByteArray encoded = EncodeBmp(image);
+    const QByteArray encoded = EncodeImage(image, ImageFileFormat::Bmp);
     return std::vector<std::uint8_t>(encoded.begin(), encoded.end());
 }
 
@@ -488,6 +493,61 @@ struct LineCase {
     int x1, y1, x2, y2;
     Pixels expected;
 };
+
+// The plot's pixels: few colours go into a colour table, more into 24-bit pixels; both read back the same.
+TEST(EncodeImage, PngKeepsThePixelsWithATableOnlyWhereTheyFit) {
+    const struct Row {
+        const char* name;
+        int colours;
+        bool indexed;
+    } rows[] = {{"one colour", 1, true}, {"a full table", 256, true}, {"one colour too many", 257, false}};
+    for (const Row& row : rows) {
+        QImage image(row.colours, 2, QImage::Format_RGB32);
+        for (int x = 0; x < row.colours; ++x) {
+            image.setPixel(x, 0, qRgb(x % 256, x / 256, 7));
+            image.setPixel(x, 1, qRgb(x % 256, x / 256, 7));
+        }
+        const QImage back = QImage::fromData(EncodeImage(image, ImageFileFormat::Png), "PNG");
+        EXPECT_EQ(back.format() == QImage::Format_Indexed8, row.indexed) << row.name;
+        EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image) << row.name;
+    }
+}
+
+// A write that fails midway (here: the file-size limit, as a full disk would) leaves the earlier file as
+// it was and no partial or temporary file beside it.
+TEST(WriteFileAtomically, AFailedWriteLeavesTheOldFileAndNothingElse) {
+    TempDir dir;
+    const std::string path = dir.Write("plot.png", {'o', 'l', 'd'});
+    const QByteArray big(1 << 20, 'x');
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of the process
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::optional<std::string> failure = WriteFileAtomically(path, big);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_FALSE(failure->empty());
+    std::ifstream old(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+
+    EXPECT_EQ(WriteFileAtomically(path, "new"), std::nullopt);
+    std::ifstream replaced(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(replaced), {}), "new");
+}
+
+TEST(WriteFileAtomically, AMissingFolderGivesItsReason) {
+    TempDir dir;
+    const std::optional<std::string> failure =
+        WriteFileAtomically((dir.Path() / "no/such/x.png").string(), "x");
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(failure->find("No such file or directory"), std::string::npos) << *failure;
+}
 
 TEST(TCanvas, LineLeavesOutItsEndPixelAndClipsAtTheEdges) {
     const LineCase rows[] = {

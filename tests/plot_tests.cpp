@@ -15,9 +15,9 @@
 #include "command/decode_command.h"
 #include "decode/synop_decoder.h"
 #include "platform/bitmap.h"
-#include "platform/bmp_file.h"
 #include "platform/exceptions.h"
 #include "platform/image.h"
+#include "platform/image_file.h"
 #include "plot/station_model.h"
 #include "plot/symbol_stamps.h"
 #include "plot/wind_barb.h"
@@ -61,7 +61,8 @@ void writeBmp(const fs::path& path, const QImage& pixels) {
     fs::create_directories(path.parent_path());
     QFile file(QString::fromStdString(path.string()));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(EncodeBmp(pixels)), EncodeBmp(pixels).size());
+    ASSERT_EQ(file.write(EncodeImage(pixels, ImageFileFormat::Bmp)),
+              EncodeImage(pixels, ImageFileFormat::Bmp).size());
 }
 
 QImage solidSymbol(QRgb color) {

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
+
+#include "platform/image_file.h"
 
 namespace {
 
@@ -85,10 +88,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const int size : kSizes) {
-        const QString path =
-            QStringLiteral("%1/vantrel-%2.png").arg(QString::fromLocal8Bit(argv[1])).arg(size);
-        if (!drawIcon(size).save(path, "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        const std::string path = std::string(argv[1]) + "/vantrel-" + std::to_string(size) + ".png";
+        if (const auto reason = WriteImageFile(path, drawIcon(size), ImageFileFormat::PngTrueColour)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), reason->c_str());
             return 1;
         }
     }

@@ -4,10 +4,10 @@
 #include <QImage>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/image_file.h"
 #include "tools/symbols/contact_sheet.h"
 #include "tools/symbols/symbol_set.h"
 
@@ -21,10 +21,7 @@ int usage() {
 bool writeFile(const std::filesystem::path& path, const QByteArray& bytes) {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.constData(), bytes.size());
-    out.close();
-    return static_cast<bool>(out);
+    return !WriteFileAtomically(path.string(), bytes);
 }
 
 }  // namespace
@@ -58,8 +55,9 @@ int main(int argc, char** argv) {
         int appArgc = 1;
         QGuiApplication app(appArgc, argv);
         const QImage sheet = RenderContactSheet(RenderSymbols());
-        if (!sheet.save(QString::fromStdString(sheetPath), "PNG")) {
-            std::fprintf(stderr, "vantrel-symbols: cannot write %s\n", sheetPath.c_str());
+        if (const auto reason = WriteImageFile(sheetPath, sheet, ImageFileFormat::PngTrueColour)) {
+            std::fprintf(stderr, "vantrel-symbols: cannot write %s: %s\n", sheetPath.c_str(),
+                         reason->c_str());
             return 1;
         }
     }

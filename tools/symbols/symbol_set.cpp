@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bmp_file.h"
+#include "platform/image_file.h"
 #include "plot/symbol_stamps.h"
 #include "tools/symbols/pixel_canvas.h"
 
@@ -734,6 +734,7 @@ std::vector<SymbolImage> RenderSymbols() {
 
 std::vector<SymbolFile> GenerateSymbolFiles() {
     std::vector<SymbolFile> files;
-    for (const SymbolImage& symbol : RenderSymbols()) files.push_back({symbol.path, EncodeBmp(symbol.image)});
+    for (const SymbolImage& symbol : RenderSymbols())
+        files.push_back({symbol.path, EncodeImage(symbol.image, ImageFileFormat::Bmp)});
     return files;
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <optional>
+#include <string>
+
+/// Image file formats the platform writes.
+enum class ImageFileFormat {
+    Png,            ///< PNG, with a colour table where the pixels allow
+    PngTrueColour,  ///< PNG of the pixels as they are (alpha kept), never a colour table
+    Bmp,            ///< Windows bitmap, 24 bits per pixel
+};
+
+/// The image encoded as a file of the format. Png: with a colour table when the pixels hold at most 256
+/// colours (the same pixels, a few times faster to compress and smaller), otherwise 24-bit. Bmp: an
+/// uncompressed 24-bit bottom-up Windows bitmap at 96 dpi. The bytes depend only on the pixels.
+QByteArray EncodeImage(const QImage& image, ImageFileFormat format);
+
+/// Writes the bytes to the file in one piece: they go to a temporary file beside it, which replaces the file
+/// only once everything is written. On failure nothing is left behind and an earlier file of that name is
+/// untouched. Returns nothing on success, otherwise the system's reason.
+std::optional<std::string> WriteFileAtomically(const std::string& path, const QByteArray& bytes);
+
+/// EncodeImage and WriteFileAtomically in one step.
+std::optional<std::string> WriteImageFile(const std::string& path, const QImage& image,
+                                          ImageFileFormat format);
