@@ -1,8 +1,10 @@
 #include "plot/station_model.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/ansi_text.h"
@@ -28,75 +30,131 @@ struct Offset {
 };
 
 // Font colours, 0x00BBGGRR.
-constexpr TColor kStationIdColor = 0x000000;    // black
-constexpr TColor kTemperatureColor = 0x0000AA;  // dark red
-constexpr TColor kWeatherColor = 0x555555;      // grey: weather stamps and visibility
-constexpr TColor kDewPointColor = 0xAA0000;     // dark blue
-constexpr TColor kPressureColor = 0x119911;     // green: pressure and its change
-constexpr TColor kCloudColor = 0x333333;        // dark grey: cloud base, tendency and cloud stamps
+constexpr TColor kBlack = 0x000000;
+constexpr TColor kDarkRed = 0x0000AA;
+constexpr TColor kGrey = 0x555555;
+constexpr TColor kDarkBlue = 0xAA0000;
+constexpr TColor kGreen = 0x119911;
+constexpr TColor kDarkGrey = 0x333333;
 
-// Top-left corners relative to the station point, in pixels.
-constexpr Offset kStationIdAt{-12, -62};
-constexpr Offset kTemperatureAt{-40, -30};
-constexpr Offset kNegativeTemperatureAt{-45, -30};
-constexpr Offset kPresentWeatherAt{-30, -12};
-constexpr Offset kPastWeatherAt{6, 9};
-constexpr Offset kDewPointAt{-40, 12};
-constexpr Offset kNegativeDewPointAt{-45, 12};
-constexpr Offset kPressureAt{17, -30};
-constexpr Offset kPressureChangeAt{35, -8};
-constexpr Offset kNegativePressureChangeAt{30, -8};
-constexpr Offset kTendencyAt{10, -8};
-constexpr Offset kCloudCoverAt{-5, -5};
-constexpr Offset kLowCloudAt{-10, 8};
-constexpr Offset kMiddleCloudAt{-10, -28};
-constexpr Offset kHighCloudAt{-10, -48};
-// The visibility text ends 40 px left of the station point and the cloud-base text at it, each taken as
-// 4 px per character; the text is never measured.
-constexpr double kVisibilityRight = -40;
-constexpr double kVisibilityTop = -8;
-constexpr double kCloudBaseRight = 0;
-constexpr double kCloudBaseTop = 30;
+// What one row of the layout draws.
+enum class Field {
+    StationId,         // IIiii
+    Temperature,       // 1snTTT
+    PresentWeather,    // ww of 7wwW1W2
+    PastWeather,       // W1W2 of 7wwW1W2, drawn with the ww file of that number
+    Visibility,        // VV of iRixhVV
+    DewPoint,          // 2snTdTdTd, or the humidity of 29UUU
+    SeaLevelPressure,  // 4PPPP
+    PressureChange,    // ppp of 5appp
+    CloudBase,         // h of iRixhVV
+    Tendency,          // a of 5appp
+    CloudCover,        // N of Nddff
+    LowCloud,          // CL of 8NhCLCMCH
+    MiddleCloud,       // CM
+    HighCloud,         // CH
+};
+
+// How a row's offset places its text: by the top-left corner, or by the right end of a text taken as
+// kCharacterWidth pixels per character (the text is never measured).
+enum class Anchor { TopLeft, RightEnd };
 constexpr double kCharacterWidth = 4;
+
+struct LayoutRow {
+    Field field;
+    // The font colour in force while the row is drawn. Stamps ignore it, but the plot sets it group by group
+    // all the same, so a plot ended by a stamp's error leaves the colour where the layout had it.
+    TColor fontColor;
+    Offset at;          // from the station point, in pixels
+    Offset negativeAt;  // where a negative number goes instead, to give its minus sign room
+    Anchor anchor;
+    std::optional<TSymbolFamily> stamp;  // a symbol stamp of this family, or a text
+};
+
+// The station model, in drawing order.
+constexpr std::array<LayoutRow, 14> kStationLayout = {{
+    {Field::StationId, kBlack, {-12, -62}, {-12, -62}, Anchor::TopLeft, std::nullopt},
+    {Field::Temperature, kDarkRed, {-40, -30}, {-45, -30}, Anchor::TopLeft, std::nullopt},
+    {Field::PresentWeather, kGrey, {-30, -12}, {-30, -12}, Anchor::TopLeft, sfWeather},
+    {Field::PastWeather, kGrey, {6, 9}, {6, 9}, Anchor::TopLeft, sfWeather},
+    {Field::Visibility, kGrey, {-40, -8}, {-40, -8}, Anchor::RightEnd, std::nullopt},
+    {Field::DewPoint, kDarkBlue, {-40, 12}, {-45, 12}, Anchor::TopLeft, std::nullopt},
+    {Field::SeaLevelPressure, kGreen, {17, -30}, {17, -30}, Anchor::TopLeft, std::nullopt},
+    {Field::PressureChange, kGreen, {35, -8}, {30, -8}, Anchor::TopLeft, std::nullopt},
+    {Field::CloudBase, kDarkGrey, {0, 30}, {0, 30}, Anchor::RightEnd, std::nullopt},
+    {Field::Tendency, kDarkGrey, {10, -8}, {10, -8}, Anchor::TopLeft, sfTendency},
+    {Field::CloudCover, kDarkGrey, {-5, -5}, {-5, -5}, Anchor::TopLeft, sfCloudCover},
+    {Field::LowCloud, kDarkGrey, {-10, 8}, {-10, 8}, Anchor::TopLeft, sfLowCloud},
+    {Field::MiddleCloud, kDarkGrey, {-10, -28}, {-10, -28}, Anchor::TopLeft, sfMiddleCloud},
+    {Field::HighCloud, kDarkGrey, {-10, -48}, {-10, -48}, Anchor::TopLeft, sfHighCloud},
+}};
 
 // HumidityFlag: what group 2 carried.
 constexpr std::int32_t kDewPointReported = 0;
 constexpr std::int32_t kHumidityReported = 1;
 
-// The record's texts are 8-bit and zero-terminated within their ten characters; n counts the characters
-// before the terminator.
-template <std::size_t N>
-std::size_t textLength(const char (&field)[N]) {
-    return strnlen(field, N);
-}
-
+// The record's texts are 8-bit and zero-terminated within their ten characters; each byte becomes one
+// character, so the text's length is its count of bytes.
 template <std::size_t N>
 QString recordText(const char (&field)[N]) {
-    return FromAnsiText(field, textLength(field));
+    return FromAnsiText(field, strnlen(field, N));
 }
 
-class Layout {
-  public:
-    Layout(TImage& image, double x, double y) : m_image(image), m_x(x), m_y(y) {}
-
-    int left(double dx) const { return TruncToInt32(m_x + dx); }
-    int top(double dy) const { return TruncToInt32(m_y + dy); }
-
-    void setFontColor(TColor color) { m_image.Canvas().SetFontColor(color); }
-    void text(const QString& text, Offset at) { textAt(text, at.dx, at.dy); }
-    void textAt(const QString& text, double dx, double dy) {
-        m_image.Canvas().TextOut(left(dx), top(dy), text);
+// The code a stamp row draws.
+int stampCode(Field field, const TSynopRecord& record) {
+    switch (field) {
+        case Field::PresentWeather:
+            return record.PresentWeather;
+        case Field::PastWeather:
+            return record.PastWeather;
+        case Field::Tendency:
+            return record.TendencyCode;
+        case Field::CloudCover:
+            return record.CloudCover;
+        case Field::LowCloud:
+            return record.LowCloud;
+        case Field::MiddleCloud:
+            return record.MiddleCloud;
+        case Field::HighCloud:
+            return record.HighCloud;
+        default:
+            return 0;
     }
-    void stamp(TSymbolFamily family, int code, Offset at) {
-        DrawSymbolStamp(m_image, family, code, left(at.dx), top(at.dy));
-    }
-    void weatherStamp(int code, Offset at) { DrawWeatherSymbol(left(at.dx), top(at.dy), code, m_image); }
+}
 
-  private:
-    TImage& m_image;
-    double m_x;
-    double m_y;
+// The text a text row writes, or nothing (a HumidityFlag other than 0 or 1 writes no dew point), and whether
+// it is a negative number, which moves it to the row's negative offset.
+struct RowText {
+    QString text;
+    bool negative = false;
 };
+
+std::optional<RowText> rowText(Field field, const TSynopRecord& record, const QString& decimalSymbol) {
+    const auto tenths = [&decimalSymbol](double v) { return FormatTenths(v, decimalSymbol); };
+    switch (field) {
+        case Field::StationId:
+            return RowText{QString::number(record.StationId)};
+        case Field::Temperature:
+            return RowText{tenths(record.Temperature), record.Temperature < 0};
+        case Field::Visibility:
+            return RowText{recordText(record.VisibilityText)};
+        case Field::DewPoint:
+            if (record.HumidityFlag == kDewPointReported) {
+                return RowText{tenths(record.DewPoint), record.DewPoint < 0};
+            }
+            if (record.HumidityFlag == kHumidityReported)
+                return RowText{tenths(record.DewPoint) + QStringLiteral(" %")};
+            return std::nullopt;
+        case Field::SeaLevelPressure:
+            return RowText{tenths(record.SeaLevelPressure)};
+        case Field::PressureChange:
+            return RowText{tenths(record.PressureChange), record.PressureChange < 0};
+        case Field::CloudBase:
+            return RowText{recordText(record.CloudBaseText)};
+        default:
+            return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -123,43 +181,24 @@ QString FormatTenths(double v) { return FormatTenths(v, DecimalSymbol()); }
 
 void DrawStationModel(TImage& image, double x, double y, TSynopRecord record) {
     const QString decimalSymbol = DecimalSymbol();
-    const auto tenths = [&decimalSymbol](double v) { return FormatTenths(v, decimalSymbol); };
-    Layout layout(image, x, y);
+    // Every position is cut toward zero where it is formed.
+    const auto left = [x](double dx) { return TruncToInt32(x + dx); };
+    const auto top = [y](double dy) { return TruncToInt32(y + dy); };
 
-    layout.setFontColor(kStationIdColor);
-    layout.text(QString::number(record.StationId), kStationIdAt);
-
-    layout.setFontColor(kTemperatureColor);
-    layout.text(tenths(record.Temperature), record.Temperature < 0 ? kNegativeTemperatureAt : kTemperatureAt);
-
-    layout.setFontColor(kWeatherColor);
-    layout.weatherStamp(record.PresentWeather, kPresentWeatherAt);
-    layout.weatherStamp(record.PastWeather, kPastWeatherAt);
-    layout.textAt(recordText(record.VisibilityText),
-                  kVisibilityRight - kCharacterWidth * static_cast<double>(textLength(record.VisibilityText)),
-                  kVisibilityTop);
-
-    layout.setFontColor(kDewPointColor);
-    if (record.HumidityFlag == kDewPointReported) {
-        layout.text(tenths(record.DewPoint), record.DewPoint < 0 ? kNegativeDewPointAt : kDewPointAt);
-    } else if (record.HumidityFlag == kHumidityReported) {
-        layout.text(tenths(record.DewPoint) + QStringLiteral(" %"), kDewPointAt);
+    for (const LayoutRow& row : kStationLayout) {
+        image.Canvas().SetFontColor(row.fontColor);
+        if (row.stamp) {
+            DrawSymbolStamp(image, *row.stamp, stampCode(row.field, record), left(row.at.dx), top(row.at.dy));
+            continue;
+        }
+        const std::optional<RowText> text = rowText(row.field, record, decimalSymbol);
+        if (!text) continue;
+        const Offset at = text->negative ? row.negativeAt : row.at;
+        const double dx = row.anchor == Anchor::RightEnd
+                              ? at.dx - kCharacterWidth * static_cast<double>(text->text.size())
+                              : at.dx;
+        image.Canvas().TextOut(left(dx), top(at.dy), text->text);
     }
-
-    layout.setFontColor(kPressureColor);
-    layout.text(tenths(record.SeaLevelPressure), kPressureAt);
-    layout.text(tenths(record.PressureChange),
-                record.PressureChange < 0 ? kNegativePressureChangeAt : kPressureChangeAt);
-
-    layout.setFontColor(kCloudColor);
-    layout.textAt(recordText(record.CloudBaseText),
-                  kCloudBaseRight - kCharacterWidth * static_cast<double>(textLength(record.CloudBaseText)),
-                  kCloudBaseTop);
-    layout.stamp(sfTendency, record.TendencyCode, kTendencyAt);
-    layout.stamp(sfCloudCover, record.CloudCover, kCloudCoverAt);
-    layout.stamp(sfLowCloud, record.LowCloud, kLowCloudAt);
-    layout.stamp(sfMiddleCloud, record.MiddleCloud, kMiddleCloudAt);
-    layout.stamp(sfHighCloud, record.HighCloud, kHighCloudAt);
 
     // The staff angle is counted from +x on screen, the wind direction from north.
     DrawWindBarb(record.WindSpeed, TruncToInt32(record.WindDirection - 90.0), TruncToInt32(x),
