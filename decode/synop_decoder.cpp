@@ -1,6 +1,7 @@
 #include "decode/synop_decoder.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -33,21 +34,26 @@ void copyText(char (&field)[10], const char* text) {
     std::strncpy(field, text, sizeof field - 1);
 }
 
+// Decimal without leading zeros, minus sign first; the numbers here have at most three digits.
 void writeNumber(char (&field)[10], int number) {
-    // Decimal without leading zeros; the numbers here lie well within the field.
-    char digits[12];
-    int count = 0;
-    unsigned magnitude = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    int at = 0;
-    if (number < 0) field[at++] = '-';
-    while (count > 0 && at < 9) field[at++] = digits[--count];
-    field[at] = '\0';
+    const std::to_chars_result written = std::to_chars(field, field + sizeof field - 1, number);
+    *written.ptr = '\0';
 }
 
+// IIiii as a decimal number: leading white space, an optional sign, then the digits up to the first
+// non-digit; no digits give 0. A group holds at most 7 characters, so the number fits.
+std::int32_t stationNumber(const char* group) {
+    const char* c = group;
+    while (*c == ' ' || (*c >= '\t' && *c <= '\r')) ++c;
+    const bool negative = *c == '-';
+    if (*c == '+' || *c == '-') ++c;
+    std::int32_t number = 0;
+    // Only digits may follow the sign: from_chars would take a second sign as its own.
+    if (*c >= '0' && *c <= '9') std::from_chars(c, group + kMaxGroupLength, number);
+    return negative ? -number : number;
+}
+
+// Code table 1855: iw 0 and 1 give the wind in metres per second (estimated, measured), 3 and 4 in knots.
 bool isWindInMetresPerSecond(int iw) { return iw == 0 || iw == 1; }
 
 // iRixhVV: h gives the cloud-base text, VV the visibility text.
@@ -225,17 +231,7 @@ void DecodeSynop(const char* text, TSynopRecord& record) {
     const int iw = value(group, 5);
 
     readGroupWithin(group, copy, length, kGroupDelimiter, position, kMaxGroupLength);  // IIiii
-    record.StationId = 0;
-    {
-        // Leading white space, an optional sign, then digits up to the first non-digit.
-        const char* c = group;
-        while (*c == ' ' || (*c >= '\t' && *c <= '\r')) ++c;
-        bool negative = false;
-        if (*c == '+' || *c == '-') negative = *c++ == '-';
-        std::int32_t number = 0;
-        for (; *c >= '0' && *c <= '9'; ++c) number = number * 10 + (*c - '0');
-        record.StationId = negative ? -number : number;
-    }
+    record.StationId = stationNumber(group);
 
     readGroupWithin(group, copy, length, kGroupDelimiter, position, kMaxGroupLength);  // iRixhVV
     decodeCloudBaseAndVisibility(group, record);
@@ -243,6 +239,7 @@ void DecodeSynop(const char* text, TSynopRecord& record) {
     readGroupWithin(group, copy, length, kGroupDelimiter, position, kMaxGroupLength);  // Nddff
     decodeCloudCoverAndWind(group, iw, record);
 
+    // At least two characters must be left: a lone last character (such as a final "=") is never read.
     while (position < length - 1) {
         readGroupWithin(group, copy, length, kGroupDelimiter, position, kMaxGroupLength);
         if (group[0] == '0' && group[1] == '0') {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/code_points.h"
+
 namespace {
 
 /// Windows-1252 bytes 0x80 to 0x9F and the code points they stand for; 0 marks a byte the code page leaves
@@ -50,19 +52,8 @@ Utf8Lead utf8Lead(unsigned char lead) {
 std::string ToAnsiText(const QString& text) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t unit = text.at(i).unicode();
-        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            ++i;  // every code point outside the basic plane is missing from the code page: one '?' for the
-                  // pair
-            out += kMissing;
-        } else if (QChar::isSurrogate(unit)) {
-            out += kMissing;
-        } else {
-            out += ansiByte(unit);
-        }
-    }
+    // Surrogates, paired (outside the basic plane) or not, have no byte in the code page: one '?' each.
+    ForEachCodePoint(text, [&out](char32_t codePoint) { out += ansiByte(codePoint); });
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/code_points.h"
 
 QFont CanvasFont() {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -119,21 +120,6 @@ class GlyphCache {
     std::unordered_map<char32_t, Glyph> m_other;
 };
 
-/// The code points of a text; an unpaired surrogate stands for itself.
-template <typename Visit>
-void forEachCodePoint(const QString& text, Visit visit) {
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t unit = text.at(i).unicode();
-        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            visit(QChar::surrogateToUcs4(unit, text.at(i + 1).unicode()));
-            ++i;
-        } else {
-            visit(static_cast<char32_t>(unit));
-        }
-    }
-}
-
 QRgb blend(QRgb below, QRgb ink, int coverage) {
     if (coverage == 255) return ink;
     const auto mix = [coverage](int from, int to) { return from + (to - from) * coverage / 255; };
@@ -210,7 +196,7 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 
     GlyphCache& glyphs = GlyphCache::Instance();
     int cellWidth = 0;
-    forEachCodePoint(text, [&](char32_t codePoint) { cellWidth += glyphs.Of(codePoint).advance; });
+    ForEachCodePoint(text, [&](char32_t codePoint) { cellWidth += glyphs.Of(codePoint).advance; });
 
     const int width = m_surface.width();
     const int height = m_surface.height();
@@ -231,7 +217,7 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 
     const QRgb ink = rgbOf(m_fontColor);
     std::int64_t penX = x;
-    forEachCodePoint(text, [&](char32_t codePoint) {
+    ForEachCodePoint(text, [&](char32_t codePoint) {
         const Glyph& glyph = glyphs.Of(codePoint);
         for (int gy = 0; gy < glyph.height; ++gy) {
             const std::int64_t py = std::int64_t{y} + glyph.top + gy;
