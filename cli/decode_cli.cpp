@@ -1,95 +1,145 @@
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_support.h"
 #include "decode/synop_decoder.h"
 #include "platform/ansi_text.h"
 
 namespace {
 
+constexpr char kPrefix[] = "vantrel-cli decode: ";
 constexpr char kDecodeUsage[] =
     "Usage: vantrel-cli decode [REPORT]...\n"
     "Decodes each SYNOP report (FM 12, \"AAXX ...\") and prints its record as one JSON object per line.\n"
     "With no REPORT, reads standard input, one report per line.\n";
 
-void writeDouble(std::ostream& out, double value) {
-    // JSON has no NaN or infinity; the decoder's arithmetic cannot produce them, but the output stays valid.
-    if (!std::isfinite(value)) {
-        out << "null";
-        return;
-    }
-    char digits[32];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.write(digits, result.ptr - digits);
-}
+// Output is gathered here and handed to the stream in blocks, so that a batch of reports costs a write of
+// the system per block, not per line.
+class JsonLines {
+  public:
+    explicit JsonLines(std::ostream& out) : m_out(out) { m_buffer.reserve(kBlockBytes + kLongestLine); }
+    JsonLines(const JsonLines&) = delete;
+    JsonLines& operator=(const JsonLines&) = delete;
 
-// The record's 8-bit bytes as the characters U+0000 to U+00FF, in UTF-8 and escaped as JSON requires.
-void writeText(std::ostream& out, const char (&field)[10]) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out << '"';
-    for (std::size_t i = 0; i < sizeof field && field[i] != '\0'; ++i) {
-        const auto byte = static_cast<unsigned char>(field[i]);
-        if (byte == '"' || byte == '\\') {
-            out << '\\' << static_cast<char>(byte);
-        } else if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
-            out << "\\u00" << kHex[byte >> 4] << kHex[byte & 0xF];
-        } else if (byte < 0x80) {
-            out << static_cast<char>(byte);
-        } else {
-            out << static_cast<char>(0xC0 | (byte >> 6)) << static_cast<char>(0x80 | (byte & 0x3F));
+    void record(const TSynopRecord& r) {
+        // Keys in the record's declaration order; scripts rely on names and order.
+        m_separator = '{';
+        integer("StationId", r.StationId);
+        number("SeaLevelPressure", r.SeaLevelPressure);
+        number("Temperature", r.Temperature);
+        number("DewPoint", r.DewPoint);
+        number("WindSpeed", r.WindSpeed);
+        number("WindDirection", r.WindDirection);
+        number("PressureChange", r.PressureChange);
+        number("Precipitation", r.Precipitation);
+        text("CloudBaseText", r.CloudBaseText);
+        text("VisibilityText", r.VisibilityText);
+        integer("HumidityFlag", r.HumidityFlag);
+        integer("CloudCover", r.CloudCover);
+        integer("TendencyCode", r.TendencyCode);
+        integer("PrecipitationHours", r.PrecipitationHours);
+        integer("PresentWeather", r.PresentWeather);
+        integer("PastWeather", r.PastWeather);
+        integer("LowCloud", r.LowCloud);
+        integer("MiddleCloud", r.MiddleCloud);
+        integer("HighCloud", r.HighCloud);
+        m_buffer += "}\n";
+        if (m_buffer.size() >= kBlockBytes) flush();
+    }
+
+    /// Whether a block could not be written: the rest of the batch would be lost as well.
+    bool failed() const { return m_failed; }
+
+    /// Hands what is gathered to the stream; false when the stream cannot take it (now or before).
+    bool flush() {
+        if (m_failed) return false;
+        errno = 0;  // the streams keep no reason of their own; the system's is read from here
+        m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+        m_buffer.clear();
+        m_out.flush();
+        if (!m_out) {
+            m_failed = true;
+            m_failureReason = StreamErrorReason();
         }
+        return !m_failed;
     }
-    out << '"';
-}
 
-void writeRecord(std::ostream& out, const TSynopRecord& r) {
-    // Keys in the record's declaration order; scripts rely on names and order.
-    char separator = '{';
-    const auto key = [&](const char* name) {
-        out << separator << '"' << name << "\":";
-        separator = ',';
-    };
-    const auto number = [&](const char* name, double value) {
-        key(name);
-        writeDouble(out, value);
-    };
-    const auto integer = [&](const char* name, std::int32_t value) {
-        key(name);
-        out << value;
-    };
-    const auto text = [&](const char* name, const char(&field)[10]) {
-        key(name);
-        writeText(out, field);
-    };
-    integer("StationId", r.StationId);
-    number("SeaLevelPressure", r.SeaLevelPressure);
-    number("Temperature", r.Temperature);
-    number("DewPoint", r.DewPoint);
-    number("WindSpeed", r.WindSpeed);
-    number("WindDirection", r.WindDirection);
-    number("PressureChange", r.PressureChange);
-    number("Precipitation", r.Precipitation);
-    text("CloudBaseText", r.CloudBaseText);
-    text("VisibilityText", r.VisibilityText);
-    integer("HumidityFlag", r.HumidityFlag);
-    integer("CloudCover", r.CloudCover);
-    integer("TendencyCode", r.TendencyCode);
-    integer("PrecipitationHours", r.PrecipitationHours);
-    integer("PresentWeather", r.PresentWeather);
-    integer("PastWeather", r.PastWeather);
-    integer("LowCloud", r.LowCloud);
-    integer("MiddleCloud", r.MiddleCloud);
-    integer("HighCloud", r.HighCloud);
-    out << "}\n";
-}
+    /// The system's reason for the failed write, when it gave one.
+    const std::string& failureReason() const { return m_failureReason; }
 
-void decodeOne(const std::string& utf8Report, std::ostream& out) {
+  private:
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+    static constexpr std::size_t kLongestLine = 1024;  // a record's line is under 600 bytes
+
+    void key(const char* name) {
+        m_buffer += m_separator;
+        m_buffer += '"';
+        m_buffer += name;
+        m_buffer += "\":";
+        m_separator = ',';
+    }
+
+    void integer(const char* name, std::int32_t value) {
+        key(name);
+        char digits[16];
+        const auto written = std::to_chars(digits, digits + sizeof digits, value);
+        m_buffer.append(digits, written.ptr);
+    }
+
+    // Shortest form that reads back as the same double. JSON has no NaN or infinity; the decoder's
+    // arithmetic cannot produce them, but the output stays valid.
+    void number(const char* name, double value) {
+        key(name);
+        if (!std::isfinite(value)) {
+            m_buffer += "null";
+            return;
+        }
+        char digits[32];
+        const auto written = std::to_chars(digits, digits + sizeof digits, value);
+        m_buffer.append(digits, written.ptr);
+    }
+
+    // The record's 8-bit bytes as the characters U+0000 to U+00FF, in UTF-8 and escaped as JSON requires.
+    void text(const char* name, const char (&field)[10]) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        key(name);
+        m_buffer += '"';
+        for (std::size_t i = 0; i < sizeof field && field[i] != '\0'; ++i) {
+            const auto byte = static_cast<unsigned char>(field[i]);
+            if (byte == '"' || byte == '\\') {
+                m_buffer += '\\';
+                m_buffer += static_cast<char>(byte);
+            } else if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+                m_buffer += "\\u00";
+                m_buffer += kHex[byte >> 4];
+                m_buffer += kHex[byte & 0xF];
+            } else if (byte < 0x80) {
+                m_buffer += static_cast<char>(byte);
+            } else {
+                m_buffer += static_cast<char>(0xC0 | (byte >> 6));
+                m_buffer += static_cast<char>(0x80 | (byte & 0x3F));
+            }
+        }
+        m_buffer += '"';
+    }
+
+    std::ostream& m_out;
+    std::string m_buffer;
+    char m_separator = '{';
+    bool m_failed = false;
+    std::string m_failureReason;
+};
+
+void decodeOne(const std::string& utf8Report, JsonLines& out) {
     TSynopRecord record{};
     DecodeSynop(Utf8ToAnsiText(utf8Report).c_str(), record);
-    writeRecord(out, record);
+    out.record(record);
 }
 
 }  // namespace
@@ -99,32 +149,46 @@ int RunDecodeCli(const std::vector<std::string>& args, std::istream& in, std::os
     std::vector<std::string> reports;
     bool optionsEnded = false;
     for (const std::string& arg : args) {
-        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            out << kDecodeUsage;
-            return kExitOk;
-        }
+        if (!optionsEnded && (arg == "--help" || arg == "-h"))
+            return WriteAllOf(out, err, kPrefix, kDecodeUsage);
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            err << "vantrel-cli decode: unknown option '" << arg << "'\n" << kDecodeUsage;
+            err << kPrefix << "unknown option '" << arg << "'\n" << kDecodeUsage;
             return kExitUsage;
         } else {
             reports.push_back(arg);
         }
     }
+    if (LooksLikeAnUnquotedReport(reports)) {
+        err << kPrefix << "each REPORT is one argument; quote the report as one argument\n" << kDecodeUsage;
+        return kExitUsage;
+    }
 
+    JsonLines lines(out);
     if (!reports.empty() || optionsEnded) {
-        for (const std::string& report : reports) decodeOne(report, out);
+        for (const std::string& report : reports) {
+            if (lines.failed()) break;
+            decodeOne(report, lines);
+        }
     } else {
         std::string line;
-        while (std::getline(in, line)) {
+        errno = 0;
+        while (!lines.failed() && std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            decodeOne(line, out);
+            decodeOne(line, lines);
+        }
+        if (in.bad()) {
+            // A directory or a closed descriptor as standard input: say so rather than print nothing.
+            const std::string reason = StreamErrorReason();
+            lines.flush();
+            err << kPrefix << "cannot read standard input" << (reason.empty() ? "" : ": ") << reason << '\n';
+            return kExitFailure;
         }
     }
-    out.flush();
-    if (!out) {
-        err << "vantrel-cli decode: cannot write the output\n";
+    if (!lines.flush()) {
+        const std::string& reason = lines.failureReason();
+        err << kPrefix << "cannot write the output" << (reason.empty() ? "" : ": ") << reason << '\n';
         return kExitFailure;
     }
     return kExitOk;

@@ -1,34 +1,53 @@
+#include <malloc.h>
+
 #include <QGuiApplication>
-#include <cstdlib>
+#include <csignal>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_support.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "Usage: vantrel-cli decode [REPORT]...\n"
     "       vantrel-cli plot [-C DIR] -o OUT [REPORT]\n"
-    "       vantrel-cli --help\n"
+    "       vantrel-cli --help | --version\n"
     "\n"
     "decode  prints the decoded record of each SYNOP report as one JSON object per line\n"
     "plot    draws the report as a 200 x 200 station model into OUT (.png, .bmp or .svg)\n"
     "With no REPORT, reports are read from standard input, one per line.\n"
     "Run 'vantrel-cli COMMAND --help' for the options of a command.\n";
 
+// A batch allocates and frees the same few hundred kilobytes (image, compressor state) for every report.
+// Handing them back to the system each time makes every report fault its memory in afresh; keeping them
+// in the heap is several times faster, and a batch's peak stays that of one report.
+void keepFreedMemoryForReuse() {
+    constexpr int kKeptBytes = 64 << 20;
+    mallopt(M_MMAP_THRESHOLD, kKeptBytes);
+    mallopt(M_TRIM_THRESHOLD, kKeptBytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // Reading a line must not first flush what is written: output goes out in blocks.
+    std::cin.tie(nullptr);
+    // A file that outgrows the size limit fails its write, which the tool reports, instead of killing it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    keepFreedMemoryForReuse();
+
     const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
     const std::string command = argc > 1 ? argv[1] : "";
 
-    if (command == "--help" || command == "-h") {
-        std::cout << kUsage;
-        return kExitOk;
+    if (command == "--help" || command == "-h")
+        return WriteAllOf(std::cout, std::cerr, "vantrel-cli: ", kUsage);
+    if (command == "--version") {
+        return WriteAllOf(std::cout, std::cerr,
+                          "vantrel-cli: ", std::string("vantrel-cli ") + VANTREL_VERSION + "\n");
     }
     if (command == "decode") return RunDecodeCli(args, std::cin, std::cout, std::cerr);
     if (command == "plot") {

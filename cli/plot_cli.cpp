@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <istream>
@@ -13,8 +14,10 @@
 #include <vector>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_support.h"
 #include "cli/svg_writer.h"
 #include "command/decode_command.h"
+#include "platform/ansi_text.h"
 #include "platform/exceptions.h"
 #include "platform/image.h"
 #include "platform/image_file.h"
@@ -181,10 +184,10 @@ PlotOutcome plotReport(const std::string& utf8Report, const fs::path& outPath, O
     TImage image;
     if (format == OutputFormat::Svg) image.SetListener(&svg);
     try {
-        RunDecodeCommand(image, QString::fromUtf8(utf8Report));
+        RunDecodeCommand(image, Utf8ToText(utf8Report));
     } catch (const Exception& error) {
-        // As in the window: the error box's text, and the picture as far as it was drawn.
-        err << ErrorBoxText(error.Message()) << '\n';
+        // The error box's text, as the window shows it, and the picture as far as it was drawn.
+        err << kPrefix << ErrorBoxText(error.Message()) << '\n';
         outcome.symbolsLoaded = false;
     }
     QImage surface = image.Surface();
@@ -220,10 +223,7 @@ int RunPlotCli(const std::vector<std::string>& args, std::istream& in, std::ostr
         return kExitUsage;
     }
     const Options& options = std::get<Options>(parsed);
-    if (options.help) {
-        out << kPlotUsage;
-        return out ? kExitOk : kExitFailure;
-    }
+    if (options.help) return WriteAllOf(out, err, kPrefix, kPlotUsage);
 
     const std::string& output = *options.output;
     const std::optional<OutputFormat> format = formatOf(output);
@@ -245,19 +245,22 @@ int RunPlotCli(const std::vector<std::string>& args, std::istream& in, std::ostr
     }
 
     // The symbols are opened relative to the working directory, so -C moves it there; the output names
-    // stay relative to where the tool was started.
+    // stay relative to where the tool was started. Without -C the symbols come from ./res, or else from
+    // where the tool is installed.
+    const std::optional<std::string> symbolDirectory =
+        options.directory ? options.directory : InstalledDataDirectoryUnlessHere();
     std::optional<WorkingDirectory> restore;
     fs::path outputBase;
-    if (options.directory) {
+    if (symbolDirectory) {
         std::error_code error;
         fs::path start = fs::current_path(error);
         if (error) {
             err << kPrefix << "cannot read the working directory: " << error.message() << '\n';
             return kExitFailure;
         }
-        fs::current_path(*options.directory, error);
+        fs::current_path(*symbolDirectory, error);
         if (error) {
-            err << kPrefix << "cannot change to directory '" << *options.directory << "': " << error.message()
+            err << kPrefix << "cannot change to directory '" << *symbolDirectory << "': " << error.message()
                 << '\n';
             return kExitFailure;
         }
@@ -276,6 +279,7 @@ int RunPlotCli(const std::vector<std::string>& args, std::istream& in, std::ostr
 
     int status = kExitOk;
     std::string line;
+    errno = 0;
     for (unsigned long long number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const PlotOutcome outcome = plotReport(line, outputPath(numberedName->format(number)), *format, err);
@@ -284,7 +288,8 @@ int RunPlotCli(const std::vector<std::string>& args, std::istream& in, std::ostr
         if (!outcome.written) return kExitFailure;
     }
     if (in.bad()) {
-        err << kPrefix << "cannot read standard input\n";
+        const std::string reason = StreamErrorReason();
+        err << kPrefix << "cannot read standard input" << (reason.empty() ? "" : ": ") << reason << '\n';
         return kExitFailure;
     }
     return status;

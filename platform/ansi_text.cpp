@@ -18,6 +18,7 @@ constexpr std::array<char32_t, 32> kHighControlBlock = {
 };
 
 constexpr char kMissing = '?';
+constexpr char32_t kReplacement = 0xFFFD;  // what a broken UTF-8 sequence stands for
 
 char ansiByte(char32_t codePoint) {
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
@@ -47,36 +48,26 @@ Utf8Lead utf8Lead(unsigned char lead) {
     return {0, 0, 0};
 }
 
-}  // namespace
-
-std::string ToAnsiText(const QString& text) {
-    std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    // Surrogates, paired (outside the basic plane) or not, have no byte in the code page: one '?' each.
-    ForEachCodePoint(text, [&out](char32_t codePoint) { out += ansiByte(codePoint); });
-    return out;
-}
-
-std::string Utf8ToAnsiText(const std::string& utf8) {
-    std::string out;
-    out.reserve(utf8.size());
+/// The code points of UTF-8 text. A broken sequence gives one U+FFFD for its longest valid beginning, and
+/// the byte that broke it is read again as the start of what follows; a byte that cannot begin a sequence
+/// gives one U+FFFD of its own.
+template <typename Visit>
+void forEachUtf8CodePoint(const std::string& utf8, Visit visit) {
     const std::size_t size = utf8.size();
     std::size_t i = 0;
     while (i < size) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         if (lead < 0x80) {
-            out += static_cast<char>(lead);
+            visit(static_cast<char32_t>(lead));
             ++i;
             continue;
         }
         const Utf8Lead form = utf8Lead(lead);
         if (form.length == 0) {
-            out += kMissing;
+            visit(kReplacement);
             ++i;
             continue;
         }
-        // A broken sequence gives one '?' for its longest valid beginning; the byte that broke it is read
-        // again as the start of what follows.
         char32_t codePoint = lead & (0xFF >> (form.length + 1));
         std::size_t next = i + 1;
         bool complete = true;
@@ -94,9 +85,39 @@ std::string Utf8ToAnsiText(const std::string& utf8) {
             }
             codePoint = (codePoint << 6) | (byte & 0x3F);
         }
-        out += complete ? ansiByte(codePoint) : kMissing;
+        visit(complete ? codePoint : kReplacement);
         i = next;
     }
+}
+
+}  // namespace
+
+std::string ToAnsiText(const QString& text) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    // Surrogates, paired (outside the basic plane) or not, have no byte in the code page: one '?' each.
+    ForEachCodePoint(text, [&out](char32_t codePoint) { out += ansiByte(codePoint); });
+    return out;
+}
+
+std::string Utf8ToAnsiText(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    forEachUtf8CodePoint(utf8, [&out](char32_t codePoint) { out += ansiByte(codePoint); });
+    return out;
+}
+
+QString Utf8ToText(const std::string& utf8) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(utf8.size()));
+    forEachUtf8CodePoint(utf8, [&out](char32_t codePoint) {
+        if (codePoint > 0xFFFF) {
+            out += QChar(QChar::highSurrogate(codePoint));
+            out += QChar(QChar::lowSurrogate(codePoint));
+        } else {
+            out += QChar(static_cast<char16_t>(codePoint));
+        }
+    });
     return out;
 }
 

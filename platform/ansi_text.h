@@ -8,7 +8,12 @@
 /// the code page lacks becomes '?'. An empty text gives an empty string.
 std::string ToAnsiText(const QString& text);
 
-/// The same conversion for UTF-8 input (command-line arguments, lines of a file).
+/// UTF-8 input (command-line arguments, lines of a file) as text. A broken sequence gives one U+FFFD
+/// for its longest valid beginning, whatever its length, so a stray byte never becomes two characters.
+QString Utf8ToText(const std::string& utf8);
+
+/// ToAnsiText(Utf8ToText(utf8)) in one pass: the 8-bit text of UTF-8 input, the same whichever way the
+/// report reaches the decoder.
 std::string Utf8ToAnsiText(const std::string& utf8);
 
 /// The 8-bit text (Windows-1252) back as a platform string: the way the plot shows the record's texts.

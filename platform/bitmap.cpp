@@ -42,16 +42,19 @@ class FileDescriptor {
 };
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without blocking: a named pipe or a device at a symbol's path must not stall the plot waiting
+    // for a writer. Only a regular file can hold a bitmap; anything else is refused before it is read.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.Get() < 0) throwCannotOpen(path, errno);
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) throwCannotOpen(path, errno);
     if (S_ISDIR(status.st_mode)) throwCannotOpen(path, EISDIR);
+    if (!S_ISREG(status.st_mode)) throw EInvalidGraphic("Bitmap image is not valid");
 
-    // The size from fstat is only a first guess (a device or a growing file can tell otherwise); reading
-    // stops at the end of the file or one byte past the bound.
+    // The size from fstat is only a first guess (a growing file can tell otherwise); reading stops at the
+    // end of the file or one byte past the bound.
     std::vector<std::uint8_t> bytes;
-    std::size_t expected = S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0;
+    const auto expected = static_cast<std::size_t>(status.st_size);
     if (expected > kMaxBmpFileBytes) throw EInvalidGraphic("Bitmap image is not valid");
     bytes.resize(expected + 1);
     std::size_t filled = 0;

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QSaveFile>
 #include <QString>
+#include <cerrno>
+#include <cstring>
 #include <unordered_set>
 
 namespace {
@@ -57,14 +59,20 @@ QByteArray EncodeImage(const QImage& image, ImageFileFormat format) {
 }
 
 std::optional<std::string> WriteFileAtomically(const std::string& path, const QByteArray& bytes) {
+    // QSaveFile often reports a failed write as "Unknown error"; the system's own reason, left in errno by
+    // the write that failed, says more (a full disk, a file too large).
+    const auto reason = [](const QSaveFile& file) {
+        return errno != 0 ? std::string(std::strerror(errno)) : file.errorString().toStdString();
+    };
+    errno = 0;
     QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
+    if (!file.open(QIODevice::WriteOnly)) return reason(file);
     if (file.write(bytes) != bytes.size()) {
-        const std::string reason = file.errorString().toStdString();
+        std::string failure = reason(file);
         file.cancelWriting();
-        return reason;
+        return failure;
     }
-    if (!file.commit()) return file.errorString().toStdString();
+    if (!file.commit()) return reason(file);
     return std::nullopt;
 }
 

@@ -47,6 +47,10 @@ TEST(DecodeCli, TextsAreTheRecordBytesEscapedAsJson) {
         {"e acute, one 8-bit character", "415\xC3\xA9", "\"\xC3\xA9.\""},
         {"euro sign becomes byte 0x80", "4150\xE2\x82\xAC", "\"0.\\u0080\""},
         {"a character the code page lacks", "4150\xC5\x81", "\"0.?\""},
+        {"a broken sequence is one character",
+         "41\xE2\x82"
+         "20",
+         "\"2.0\""},
     };
     for (const Case& c : cases) {
         const CliResult result = runDecode({"AAXX 22091 12105 " + c.iRixhVV + " 41505"});
@@ -65,10 +69,45 @@ TEST(DecodeCli, UsageErrorsExitWithTwoAndHelpWithZero) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("Usage: vantrel-cli decode"), std::string::npos);
 
+    // A report the shell split up, because it was not quoted, is not taken for several reports.
+    const CliResult split = runDecode({"AAXX", "22091", "12105", "40520"});
+    EXPECT_EQ(split.exitCode, 2);
+    EXPECT_EQ(split.out, "");
+    EXPECT_NE(split.err.find("quote the report as one argument"), std::string::npos) << split.err;
+
     // After "--" even a report that starts with a dash is a report.
     const CliResult dashed = runDecode({"--", "-AAXX"});
     EXPECT_EQ(dashed.exitCode, 0);
     EXPECT_NE(dashed.out.find("\"StationId\":0"), std::string::npos);
+}
+
+// A directory or a closed descriptor as input, a full disk as output: a message and exit code 1, never a
+// silent success.
+TEST(DecodeCli, UnreadableInputAndUnwritableOutputFailWithTheirReason) {
+    const struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool inputFails;
+        bool outputFails;
+        const char* message;
+    } cases[] = {
+        {"input", {}, true, false, "vantrel-cli decode: cannot read standard input: Is a directory\n"},
+        {"output",
+         {kDefaultReport},
+         false,
+         true,
+         "vantrel-cli decode: cannot write the output: No space left on device\n"},
+        {"help",
+         {"--help"},
+         false,
+         true,
+         "vantrel-cli decode: cannot write the output: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        const CliResult result = runCliFailing(RunDecodeCli, c.args, c.inputFails, c.outputFails);
+        EXPECT_EQ(result.exitCode, kExitFailure) << c.name;
+        EXPECT_EQ(result.err, c.message) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -243,8 +246,8 @@ TEST_F(PlotCli, HelpGoesToStandardOutput) {
 TEST_F(PlotCli, MissingSymbolReportsTheErrorBoxTextAndKeepsThePartialPicture) {
     const CliResult result = runPlot({"-C", empty().string(), "-o", "plot.svg", kDefaultReport});
     EXPECT_EQ(result.exitCode, kExitFailure);
-    EXPECT_EQ(result.err, "Cannot open file \"" + (empty() / "res/weather/99.bmp").string() +
-                              "\". No such file or directory.\n");
+    EXPECT_EQ(result.err, "vantrel-cli plot: Cannot open file \"" +
+                              (empty() / "res/weather/99.bmp").string() + "\". No such file or directory.\n");
     const std::vector<std::string> expected = {
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\" viewBox=\"0 0 200 200\">",
         "<rect x=\"0\" y=\"0\" width=\"200\" height=\"200\" fill=\"#FFFFFF\"/>",
@@ -271,7 +274,8 @@ TEST_F(PlotCli, StandardInputGivesOneNumberedFilePerLine) {
 TEST_F(PlotCli, StandardInputGoesOnPastMissingSymbolsAndFailsAtTheEnd) {
     const CliResult result = runPlot({"-C", empty().string(), "-o", "%d.png"}, "AAXX\nAAXX\n");
     EXPECT_EQ(result.exitCode, kExitFailure);
-    const std::string message = "Cannot open file \"" + (empty() / "res/weather/00.bmp").string() +
+    const std::string message = "vantrel-cli plot: Cannot open file \"" +
+                                (empty() / "res/weather/00.bmp").string() +
                                 "\". No such file or directory.\n";
     EXPECT_EQ(result.err, message + message);
     EXPECT_TRUE(fs::exists(work() / "1.png"));
@@ -315,6 +319,51 @@ TEST_F(PlotCli, UnwritableOutputFails) {
         runPlot({"-C", symbols().string(), "-o", "no/such/dir/%d.png"}, "AAXX\nAAXX\n");
     EXPECT_EQ(numbered.exitCode, kExitFailure);
     EXPECT_EQ(linesOf(numbered.err).size(), 1u) << numbered.err;  // stops at the first file it cannot write
+}
+
+// A named pipe at a symbol's path (or any file that is not a regular one) must not stall a batch.
+TEST_F(PlotCli, ASymbolThatIsNotAFileIsRefusedAtOnce) {
+    const fs::path pipe = symbols() / "res/weather/99.bmp";
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const CliResult result = runPlot({"-C", symbols().string(), "-o", "plot.png", kDefaultReport});
+    EXPECT_EQ(result.exitCode, kExitFailure);
+    EXPECT_EQ(result.err, "vantrel-cli plot: Bitmap image is not valid.\n");
+    EXPECT_TRUE(fs::exists(work() / "plot.png"));
+}
+
+// Plot and decode read broken UTF-8 alike: one stray character, so the groups do not shift.
+TEST_F(PlotCli, BrokenUtf8ReadsAsTheDecodeCommandReadsIt) {
+    const CliResult result = runPlot({"-C", symbols().string(), "-o", "plot.svg",
+                                      "AAXX 22091 12105 41\xE2\x82"
+                                      "20 41505"});
+    ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+    EXPECT_NE(readFile(work() / "plot.svg").find(svgText(48, 92, "#555555", "2.0")), std::string::npos);
+}
+
+// A write that fails midway (a full disk; here the file-size limit) leaves the earlier file as it was.
+TEST_F(PlotCli, AFailedWriteKeepsTheEarlierFile) {
+    std::ofstream(work() / "plot.bmp", std::ios::binary) << "earlier";
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);  // as the tool's main does
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;  // a plot's bitmap takes 120 kB
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const CliResult result = runPlot({"-C", symbols().string(), "-o", "plot.bmp", kDefaultReport});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(result.exitCode, kExitFailure);
+    EXPECT_EQ(result.err.rfind("vantrel-cli plot: cannot write '", 0), 0u) << result.err;
+    EXPECT_EQ(readFile(work() / "plot.bmp"), "earlier");
+    EXPECT_EQ(std::distance(fs::directory_iterator(work()), fs::directory_iterator()), 1);
+}
+
+TEST_F(PlotCli, HelpThatCannotBeWrittenFails) {
+    const CliResult result = runCliFailing(RunPlotCli, {"--help"}, false, true);
+    EXPECT_EQ(result.exitCode, kExitFailure);
+    EXPECT_EQ(result.err, "vantrel-cli plot: cannot write the output: No space left on device\n");
 }
 
 TEST_F(PlotCli, MissingSymbolDirectoryFails) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -102,9 +103,17 @@ TEST(AnsiText, InvalidUtf8GivesOneMarkPerBrokenSequence) {
         {"\xED\xA0\x80", "???"},       // encoded surrogate
         {"\xF4\x90\x80\x80", "????"},  // above U+10FFFF
         {"\xE2\x82\xAC\xE2\x82", "\x80?"},
+        {"41\xE2\x82"
+         "20 41505",
+         "41?20 41505"},  // a report's iRixhVV keeps its five characters
     };
-    for (const auto& [utf8, expected] : rows)
-        EXPECT_EQ(Utf8ToAnsiText(utf8), expected) << QByteArray::fromStdString(utf8).toHex().toStdString();
+    // The decode command converts the bytes straight to the code page; the plot goes through text as the
+    // window holds it. Both must hand the decoder the same bytes.
+    for (const auto& [utf8, expected] : rows) {
+        const std::string hex = QByteArray::fromStdString(utf8).toHex().toStdString();
+        EXPECT_EQ(Utf8ToAnsiText(utf8), expected) << hex;
+        EXPECT_EQ(ToAnsiText(Utf8ToText(utf8)), expected) << hex;
+    }
 }
 
 void putU16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
@@ -475,6 +484,23 @@ TEST(TBitmap, AHugeFileIsRefusedUnread) {
     TBitmap bitmap;
     EXPECT_THROW(bitmap.LoadFromFile(path), EInvalidGraphic);
     EXPECT_TRUE(bitmap.Empty());
+}
+
+// A named pipe or a device at a symbol's path is no bitmap: refused at once, never waited on.
+TEST(TBitmap, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
+    TempDir dir;
+    const std::string pipe = (dir.Path() / "99.bmp").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/zero")}) {
+        TBitmap bitmap;
+        try {
+            bitmap.LoadFromFile(path);
+            ADD_FAILURE() << path << ": no error";
+        } catch (const EInvalidGraphic& error) {
+            EXPECT_EQ(error.Message(), "Bitmap image is not valid") << path;
+        }
+        EXPECT_TRUE(bitmap.Empty()) << path;
+    }
 }
 
 using Pixels = std::set<std::pair<int, int>>;

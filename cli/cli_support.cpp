@@ -1,0 +1,37 @@
+#include "cli/cli_support.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+int WriteAllOf(std::ostream& out, std::ostream& err, std::string_view prefix, std::string_view text) {
+    errno = 0;  // the streams keep no reason of their own; the system's is read from here
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (out) return 0;
+    const std::string reason = StreamErrorReason();
+    err << prefix << "cannot write the output" << (reason.empty() ? "" : ": ") << reason << '\n';
+    return 1;
+}
+
+bool LooksLikeAnUnquotedReport(const std::vector<std::string>& reports) {
+    if (reports.size() < 2) return false;
+    const std::string& first = reports.front();
+    return first == "AAXX" || first == "BBXX" || first == "OOXX";
+}
+
+std::string StreamErrorReason() { return errno != 0 ? std::strerror(errno) : ""; }
+
+std::optional<std::string> InstalledDataDirectoryUnlessHere() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_directory("res", error)) return std::nullopt;
+    std::vector<fs::path> candidates;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (!error) candidates.push_back(executable.parent_path().parent_path() / "share" / "vantrel");
+    candidates.emplace_back(VANTREL_INSTALLED_DATA_DIR);
+    for (const fs::path& candidate : candidates) {
+        if (fs::is_directory(candidate / "res", error)) return candidate.string();
+    }
+    return std::nullopt;
+}

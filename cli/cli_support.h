@@ -1,0 +1,24 @@
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Writes a text (help, version) to `out` and makes sure it arrived: a text that cannot be written (a full
+/// disk, a closed pipe) is reported on `err` after `prefix` and gives exit code 1 rather than 0.
+int WriteAllOf(std::ostream& out, std::ostream& err, std::string_view prefix, std::string_view text);
+
+/// Whether REPORT arguments look like one report whose groups the shell split up, because it was not
+/// quoted: more than one argument, the first of them a bare MiMiMjMj group (AAXX, BBXX or OOXX).
+bool LooksLikeAnUnquotedReport(const std::vector<std::string>& reports);
+
+/// The system's reason for the last failed read or write of a stream, as a text; empty when it has none.
+std::string StreamErrorReason();
+
+/// The folder the tool's symbols (res/) and data (data/) are installed in, when the working directory has
+/// no res/ of its own: share/vantrel beside the tool's bin/ folder, or else the installation's configured
+/// data folder. Nothing when the working directory has res/, or when neither holds res/.
+std::optional<std::string> InstalledDataDirectoryUnlessHere();
