@@ -1,0 +1,15 @@
+#!/bin/sh
+# An installed vantrel-cli, started from a folder without res/, finds the symbols it was installed with.
+# Usage: installed_cli_test.sh BUILD_DIR
+set -eu
+build=$1
+prefix=$(mktemp -d)
+elsewhere=$(mktemp -d)
+trap 'rm -rf "$prefix" "$elsewhere"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+cd "$elsewhere"
+QT_QPA_PLATFORM=offscreen "$prefix/bin/vantrel-cli" plot -o plot.png \
+  "AAXX 22091 12105 40520 41505 10255 20217 30113 40155 57010 79919 84999="
+test -s plot.png
+"$prefix/bin/vantrel-cli" --version | grep -q '^vantrel-cli [0-9]'
+echo "installed vantrel-cli plots from $elsewhere with the symbols under $prefix/share/vantrel"
