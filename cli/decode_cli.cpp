@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -28,7 +29,10 @@ class JsonLines {
     JsonLines& operator=(const JsonLines&) = delete;
 
     void record(const TSynopRecord& r) {
-        // Keys in the record's declaration order; scripts rely on names and order.
+        // One line is built in place and appended whole; keys in the record's declaration order, which
+        // scripts rely on.
+        char line[kLongestLine];
+        m_at = line;
         m_separator = '{';
         integer("StationId", r.StationId);
         number("SeaLevelPressure", r.SeaLevelPressure);
@@ -49,10 +53,11 @@ class JsonLines {
         integer("LowCloud", r.LowCloud);
         integer("MiddleCloud", r.MiddleCloud);
         integer("HighCloud", r.HighCloud);
-        m_buffer += "}\n";
+        *m_at++ = '}';
+        *m_at++ = '\n';
+        m_buffer.append(line, m_at);
         if (m_buffer.size() >= kBlockBytes) flush();
     }
-
     /// Whether a block could not be written: the rest of the batch would be lost as well.
     bool failed() const { return m_failed; }
 
@@ -75,62 +80,66 @@ class JsonLines {
 
   private:
     static constexpr std::size_t kBlockBytes = 64 * 1024;
-    static constexpr std::size_t kLongestLine = 1024;  // a record's line is under 600 bytes
+    // A line holds 19 keys (under 250 bytes), 7 numbers of at most 24 characters, 10 integers of at most
+    // 11 and two texts of at most 9 bytes, each escaped to at most 6: under 700 bytes.
+    static constexpr std::size_t kLongestLine = 1024;
 
-    void key(const char* name) {
-        m_buffer += m_separator;
-        m_buffer += '"';
-        m_buffer += name;
-        m_buffer += "\":";
+    template <std::size_t N>
+    void key(const char (&name)[N]) {
+        *m_at++ = m_separator;
+        *m_at++ = '"';
+        m_at = std::copy(name, name + N - 1, m_at);
+        *m_at++ = '"';
+        *m_at++ = ':';
         m_separator = ',';
     }
 
-    void integer(const char* name, std::int32_t value) {
+    template <std::size_t N>
+    void integer(const char (&name)[N], std::int32_t value) {
         key(name);
-        char digits[16];
-        const auto written = std::to_chars(digits, digits + sizeof digits, value);
-        m_buffer.append(digits, written.ptr);
+        m_at = std::to_chars(m_at, m_at + 16, value).ptr;
     }
 
     // Shortest form that reads back as the same double. JSON has no NaN or infinity; the decoder's
     // arithmetic cannot produce them, but the output stays valid.
-    void number(const char* name, double value) {
+    template <std::size_t N>
+    void number(const char (&name)[N], double value) {
         key(name);
         if (!std::isfinite(value)) {
-            m_buffer += "null";
+            m_at = std::copy_n("null", 4, m_at);
             return;
         }
-        char digits[32];
-        const auto written = std::to_chars(digits, digits + sizeof digits, value);
-        m_buffer.append(digits, written.ptr);
+        m_at = std::to_chars(m_at, m_at + 32, value).ptr;
     }
 
     // The record's 8-bit bytes as the characters U+0000 to U+00FF, in UTF-8 and escaped as JSON requires.
-    void text(const char* name, const char (&field)[10]) {
+    template <std::size_t N>
+    void text(const char (&name)[N], const char (&field)[10]) {
         static constexpr char kHex[] = "0123456789abcdef";
         key(name);
-        m_buffer += '"';
+        *m_at++ = '"';
         for (std::size_t i = 0; i < sizeof field && field[i] != '\0'; ++i) {
             const auto byte = static_cast<unsigned char>(field[i]);
             if (byte == '"' || byte == '\\') {
-                m_buffer += '\\';
-                m_buffer += static_cast<char>(byte);
+                *m_at++ = '\\';
+                *m_at++ = static_cast<char>(byte);
             } else if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
-                m_buffer += "\\u00";
-                m_buffer += kHex[byte >> 4];
-                m_buffer += kHex[byte & 0xF];
+                m_at = std::copy_n("\\u00", 4, m_at);
+                *m_at++ = kHex[byte >> 4];
+                *m_at++ = kHex[byte & 0xF];
             } else if (byte < 0x80) {
-                m_buffer += static_cast<char>(byte);
+                *m_at++ = static_cast<char>(byte);
             } else {
-                m_buffer += static_cast<char>(0xC0 | (byte >> 6));
-                m_buffer += static_cast<char>(0x80 | (byte & 0x3F));
+                *m_at++ = static_cast<char>(0xC0 | (byte >> 6));
+                *m_at++ = static_cast<char>(0x80 | (byte & 0x3F));
             }
         }
-        m_buffer += '"';
+        *m_at++ = '"';
     }
 
     std::ostream& m_out;
     std::string m_buffer;
+    char* m_at = nullptr;
     char m_separator = '{';
     bool m_failed = false;
     std::string m_failureReason;

@@ -21,6 +21,7 @@
 #include "platform/exceptions.h"
 #include "platform/image.h"
 #include "platform/image_file.h"
+#include "plot/symbol_stamps.h"
 
 namespace {
 
@@ -177,10 +178,10 @@ struct PlotOutcome {
 };
 
 PlotOutcome plotReport(const std::string& utf8Report, const fs::path& outPath, OutputFormat format,
-                       std::ostream& err) {
+                       SvgRecorder::EncodedImages& encodedImages, std::ostream& err) {
     PlotOutcome outcome;
     // The recorder outlives the picture whose canvas reports to it.
-    SvgRecorder svg;
+    SvgRecorder svg(&encodedImages);
     TImage image;
     if (format == OutputFormat::Svg) image.SetListener(&svg);
     try {
@@ -272,8 +273,12 @@ int RunPlotCli(const std::vector<std::string>& args, std::istream& in, std::ostr
         return path.is_absolute() || outputBase.empty() ? path : outputBase / path;
     };
 
+    // The symbols are read once for the whole batch; their errors still come with every report.
+    const SymbolBatch symbols;
+    SvgRecorder::EncodedImages encodedImages;
     if (options.report) {
-        const PlotOutcome outcome = plotReport(*options.report, outputPath(output), *format, err);
+        const PlotOutcome outcome =
+            plotReport(*options.report, outputPath(output), *format, encodedImages, err);
         return outcome.symbolsLoaded && outcome.written ? kExitOk : kExitFailure;
     }
 
@@ -282,7 +287,8 @@ int RunPlotCli(const std::vector<std::string>& args, std::istream& in, std::ostr
     errno = 0;
     for (unsigned long long number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const PlotOutcome outcome = plotReport(line, outputPath(numberedName->format(number)), *format, err);
+        const PlotOutcome outcome =
+            plotReport(line, outputPath(numberedName->format(number)), *format, encodedImages, err);
         if (!outcome.symbolsLoaded) status = kExitFailure;
         // A file that cannot be written says the next ones cannot either: stop rather than repeat it.
         if (!outcome.written) return kExitFailure;

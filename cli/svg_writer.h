@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <string>
+#include <unordered_map>
 
 #include "platform/canvas.h"
 
@@ -10,6 +11,14 @@
 /// text with its cell's top-left corner at (x, y), or an image holding the stamped bitmap as PNG).
 class SvgRecorder : public TCanvasListener {
   public:
+    /// The PNG text of each stamped file, by its path: kept by a batch so that a symbol is encoded once,
+    /// not once per plot.
+    using EncodedImages = std::unordered_map<std::string, std::string>;
+
+    /// `encoded` (may be nullptr) keeps the images' PNG text from one plot to the next; the files must not
+    /// change meanwhile.
+    explicit SvgRecorder(EncodedImages* encoded = nullptr) : m_encoded(encoded) {}
+
     void LineDrawn(int x1, int y1, int x2, int y2, TColor pen) override;
     void TextDrawn(int x, int y, const QString& text, TColor font) override;
     void BitmapDrawn(int x, int y, const TBitmap& bitmap) override;
@@ -19,6 +28,7 @@ class SvgRecorder : public TCanvasListener {
 
   private:
     std::string m_elements;
+    EncodedImages* m_encoded;
 };
 
 /// The text with &, <, >, " escaped for XML character data and attribute values. XML 1.0 can hold no C0

@@ -1,6 +1,7 @@
 #include "platform/ansi_text.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -101,6 +102,10 @@ std::string ToAnsiText(const QString& text) {
 }
 
 std::string Utf8ToAnsiText(const std::string& utf8) {
+    // Reports are plain ASCII as a rule, and then the bytes are already the 8-bit text.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return utf8;
+    }
     std::string out;
     out.reserve(utf8.size());
     forEachUtf8CodePoint(utf8, [&out](char32_t codePoint) { out += ansiByte(codePoint); });

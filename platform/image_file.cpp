@@ -1,14 +1,20 @@
 #include "platform/image_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QList>
-#include <QSaveFile>
 #include <QString>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <unordered_set>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // 96 dots per inch, which the bitmaps (symbol files and plots) have always carried.
 constexpr int kDotsPerMetre = 3780;
@@ -59,20 +65,48 @@ QByteArray EncodeImage(const QImage& image, ImageFileFormat format) {
 }
 
 std::optional<std::string> WriteFileAtomically(const std::string& path, const QByteArray& bytes) {
-    // QSaveFile often reports a failed write as "Unknown error"; the system's own reason, left in errno by
-    // the write that failed, says more (a full disk, a file too large).
-    const auto reason = [](const QSaveFile& file) {
-        return errno != 0 ? std::string(std::strerror(errno)) : file.errorString().toStdString();
+    // Not QSaveFile: it forces every file to the disk before renaming it, which makes a batch of plots
+    // wait on the disk for each one (twenty times slower). A crash of the system may lose a file just
+    // written; a failed write never leaves a partial one.
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return std::string(std::strerror(errno));
+
+    const auto fail = [&](int error) -> std::optional<std::string> {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return std::string(std::strerror(error));
     };
-    errno = 0;
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) return reason(file);
-    if (file.write(bytes) != bytes.size()) {
-        std::string failure = reason(file);
-        file.cancelWriting();
-        return failure;
+    // The file gets the mode a new file would get, or that of the file it replaces.
+    struct stat existing {};
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~mask);
+    if (::fchmod(fd, mode) != 0) return fail(errno);
+
+    const char* data = bytes.constData();
+    std::size_t left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
     }
-    if (!file.commit()) return reason(file);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return std::string(std::strerror(error));
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return std::string(std::strerror(error));
+    }
     return std::nullopt;
 }
 
