@@ -7,10 +7,10 @@
 #include <QBuffer>
 #include <QList>
 #include <QString>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <unordered_set>
 
 namespace {
 
@@ -20,23 +20,48 @@ namespace fs = std::filesystem;
 constexpr int kDotsPerMetre = 3780;
 constexpr qsizetype kMostPaletteColours = 256;
 
-// The image's colours in the order they first appear, or nothing when there are more than a palette holds.
-// The order keeps the PNG bytes stable from one run to the next.
-std::optional<QList<QRgb>> exactPalette(const QImage& pixels) {
-    QList<QRgb> palette;
-    std::unordered_set<QRgb> seen;
-    QRgb previous = 0;
-    for (int y = 0; y < pixels.height(); ++y) {
+// The same pixels as indices into a colour table of the colours in the order they first appear, or a null
+// image when there are more than a table holds. The order keeps the PNG bytes stable from run to run.
+// Qt's own conversion to a given table looks every pixel up in a hash and first copies the image to
+// ARGB32; a plot's colours come in runs, so only a change of colour is looked up here, which makes the
+// whole PNG twice as fast to write.
+QImage withExactColourTable(const QImage& pixels) {
+    // Open addressing over four times as many slots as colours fit in the table, so probes stay short.
+    constexpr std::size_t kSlots = 1024;
+    struct Slot {
+        QRgb colour = 0;
+        int index = -1;
+    };
+    std::array<Slot, kSlots> hashed{};
+    const auto slotOf = [&hashed](QRgb colour) -> Slot& {
+        std::size_t at = (colour * 2654435761u) >> 22;  // Fibonacci hashing onto 10 bits
+        while (hashed[at].index >= 0 && hashed[at].colour != colour) at = (at + 1) % kSlots;
+        return hashed[at];
+    };
+
+    QImage indexed(pixels.size(), QImage::Format_Indexed8);
+    QList<QRgb> table;
+    const int width = pixels.width();
+    const int height = pixels.height();
+    for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            if (!palette.isEmpty() && row[x] == previous) continue;  // runs of one colour are the rule
-            previous = row[x];
-            if (!seen.insert(previous).second) continue;
-            if (palette.size() == kMostPaletteColours) return std::nullopt;
-            palette.push_back(previous);
+        uchar* out = indexed.scanLine(y);
+        uchar index = 0;
+        for (int x = 0; x < width; ++x) {
+            if (x == 0 || row[x] != row[x - 1]) {
+                Slot& slot = slotOf(row[x]);
+                if (slot.index < 0) {
+                    if (table.size() == kMostPaletteColours) return {};
+                    slot = {row[x], static_cast<int>(table.size())};
+                    table.push_back(row[x]);
+                }
+                index = static_cast<uchar>(slot.index);
+            }
+            out[x] = index;
         }
     }
-    return palette;
+    indexed.setColorTable(table);
+    return indexed;
 }
 
 QByteArray encoded(const QImage& image, const char* format) {
@@ -57,11 +82,8 @@ QByteArray EncodeImage(const QImage& image, ImageFileFormat format) {
         pixels.setDotsPerMeterY(kDotsPerMetre);
         return encoded(pixels, "BMP");
     }
-    if (const std::optional<QList<QRgb>> palette = exactPalette(pixels)) {
-        // Every pixel's colour is in the table, so the nearest entry is the exact one: no dithering happens.
-        return encoded(pixels.convertToFormat(QImage::Format_Indexed8, *palette, Qt::ThresholdDither), "PNG");
-    }
-    return encoded(pixels, "PNG");
+    const QImage indexed = withExactColourTable(pixels);
+    return encoded(indexed.isNull() ? pixels : indexed, "PNG");
 }
 
 std::optional<std::string> WriteFileAtomically(const std::string& path, const QByteArray& bytes) {
@@ -70,8 +92,18 @@ std::optional<std::string> WriteFileAtomically(const std::string& path, const QB
     // written; a failed write never leaves a partial one.
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    // A hidden name beside the file, unique to this process and call. Created with the mode a new file
+    // gets (the umask applies), or given that of the file it replaces.
+    static unsigned long long filesStarted = 0;
+    std::string hiddenName(".");
+    hiddenName.append(target.filename().string()).append(".").append(std::to_string(::getpid()));
+    int fd = -1;
+    std::string temporary;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = (folder / (hiddenName + "." + std::to_string(++filesStarted))).string();
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return std::string(std::strerror(errno));
 
     const auto fail = [&](int error) -> std::optional<std::string> {
@@ -79,12 +111,9 @@ std::optional<std::string> WriteFileAtomically(const std::string& path, const QB
         ::unlink(temporary.c_str());
         return std::string(std::strerror(error));
     };
-    // The file gets the mode a new file would get, or that of the file it replaces.
     struct stat existing {};
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~mask);
-    if (::fchmod(fd, mode) != 0) return fail(errno);
+    if (::stat(path.c_str(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        return fail(errno);
 
     const char* data = bytes.constData();
     std::size_t left = static_cast<std::size_t>(bytes.size());
