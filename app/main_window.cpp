@@ -8,6 +8,7 @@
 
 #include "command/decode_command.h"
 #include "platform/application.h"
+#include "platform/canvas.h"
 #include "platform/controls.h"
 
 TForm1* Form1 = nullptr;
@@ -27,7 +28,7 @@ TForm1::TForm1(QWidget* owner)
                          Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(QStringLiteral("Vantrel"));
     setFixedSize(kClientWidth, kClientHeight);
-    QFont windowFont(QStringLiteral("DejaVu Sans"));
+    QFont windowFont(SurfaceFontFamily());
     windowFont.setPixelSize(kFontPixelHeight);
     setFont(windowFont);
 

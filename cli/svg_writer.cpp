@@ -36,7 +36,8 @@ void SvgRecorder::LineDrawn(int x1, int y1, int x2, int y2, TColor pen) {
 
 void SvgRecorder::TextDrawn(int x, int y, const QString& text, TColor font) {
     m_elements += "<text" + attribute("x", x) + attribute("y", y) + " fill=\"" + svgColor(font) +
-                  "\" dominant-baseline=\"text-before-edge\" font-family=\"DejaVu Sans\" font-size=\"11px\""
+                  "\" dominant-baseline=\"text-before-edge\" font-family=\"Tahoma, DejaVu Sans, sans-serif\" "
+                  "font-size=\"11px\""
                   " xml:space=\"preserve\">" +
                   XmlEscaped(text) + "</text>\n";
 }

@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
@@ -12,8 +13,28 @@
 #include "platform/bitmap.h"
 #include "platform/code_points.h"
 
+namespace {
+
+// Where Debian's fonts-wine puts its Tahoma; fontconfig does not look there.
+constexpr char kWineTahomaFile[] = "/usr/share/wine/fonts/tahoma.ttf";
+
+}  // namespace
+
+QString SurfaceFontFamily() {
+    const QString tahoma = QStringLiteral("Tahoma");
+    // Asked on every call, not once: Qt forgets application fonts with the application object, and one
+    // process (a test run) may make more than one.
+    if (QFontDatabase::hasFamily(tahoma)) return tahoma;
+    if (QFontDatabase::addApplicationFont(QString::fromLatin1(kWineTahomaFile)) >= 0 &&
+        QFontDatabase::hasFamily(tahoma)) {
+        return tahoma;
+    }
+    // The face of fonts-dejavu-core: always installed with the build, and clean enough without antialiasing.
+    return QStringLiteral("DejaVu Sans");
+}
+
 QFont CanvasFont() {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font(SurfaceFontFamily());
     font.setPixelSize(11);
     font.setStyleStrategy(QFont::NoAntialias);
     font.setKerning(false);
@@ -35,7 +56,7 @@ struct Glyph {
     std::vector<std::uint8_t> coverage;  // width * height, 0 (none) to 255 (full)
 };
 
-/// The canvas font (DejaVu Sans, 11 pixels, fully hinted, no antialiasing, no kerning) rendered once per
+/// The canvas font (11 pixels, fully hinted, no antialiasing, no kerning) rendered once per
 /// character and kept for the life of the process. Text out then only copies ink, which keeps a plot's eight
 /// texts cheap. Full hinting gives whole-pixel advances, so for text without ligatures or joined scripts the
 /// result is what the painter draws for the whole run. Holds no Qt object, so nothing outlives the

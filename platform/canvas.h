@@ -9,8 +9,14 @@
 
 class TBitmap;
 
-/// The surface's font: DejaVu Sans, 11 pixels high, fully hinted, without antialiasing or kerning, so that
-/// every character has a whole-pixel advance and every text pixel is the font colour or white.
+/// The family the surface and the window write in: Tahoma, the face the layout's 11-pixel text was made for.
+/// Debian's fonts-wine installs its Tahoma-metric face outside fontconfig's folders, so when no Tahoma is
+/// known the file is added to the application's fonts; when it cannot be had either, DejaVu Sans. Needs the
+/// application object.
+QString SurfaceFontFamily();
+
+/// The surface's font: SurfaceFontFamily(), 11 pixels high, fully hinted, without antialiasing or kerning,
+/// so that every character has a whole-pixel advance and every text pixel is the font colour or white.
 QFont CanvasFont();
 
 /// Receives every drawing operation a canvas carries out, in order, with integer points as given to the

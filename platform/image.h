@@ -14,7 +14,7 @@ class TImage {
     void ClearPicture() { m_canvas.reset(); }
     bool PictureEmpty() const { return m_canvas == nullptr; }
     /// The canvas, made on first access after a clear: white 200 x 200, black pen, white brush, the
-    /// default font (DejaVu Sans, 11 pixels high), black font colour.
+    /// surface font (SurfaceFontFamily(), 11 pixels high), black font colour.
     TCanvas& Canvas();
     /// The pixels of the picture; a null image while the picture is empty.
     QImage Surface() const;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -272,6 +273,7 @@ TEST_F(MainWindow, LayoutIsFixed) {
         EXPECT_EQ(row.control->geometry(), row.geometry);
         EXPECT_EQ(row.control->focusPolicy(), row.focus);
         EXPECT_EQ(row.control->font().pixelSize(), 11);
+        EXPECT_EQ(QFontInfo(row.control->font()).family().toStdString(), "Tahoma");
     }
     EXPECT_FALSE(form.Label1->text().isEmpty());
     EXPECT_EQ(form.Button1->text(), "Dekoduj");

@@ -84,7 +84,8 @@ class PlotCli : public ::testing::Test {
 };
 
 constexpr char kTextStyle[] =
-    "dominant-baseline=\"text-before-edge\" font-family=\"DejaVu Sans\" font-size=\"11px\" "
+    "dominant-baseline=\"text-before-edge\" font-family=\"Tahoma, DejaVu Sans, sans-serif\" "
+    "font-size=\"11px\" "
     "xml:space=\"preserve\"";
 
 std::string svgText(int x, int y, const char* color, const std::string& text) {

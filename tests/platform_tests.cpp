@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QString>
@@ -687,6 +688,16 @@ TEST(TCanvas, EmptyBitmapDrawsNothing) {
     TCanvas canvas(20, 20, nullptr);
     canvas.Draw(3, 3, TBitmap());
     EXPECT_TRUE(inked(canvas.Surface()).empty());
+}
+
+// The layout's text was made for Tahoma at 11 pixels; tools/packages.sh installs Debian's fonts-wine for it,
+// whose file fontconfig alone does not find by name.
+TEST(CanvasFont, IsTahomaElevenPixelsHighWithoutAntialiasing) {
+    const QFont font = CanvasFont();
+    EXPECT_EQ(QFontInfo(font).family().toStdString(), "Tahoma");
+    EXPECT_EQ(SurfaceFontFamily().toStdString(), "Tahoma");
+    EXPECT_EQ(QFontInfo(font).pixelSize(), 11);
+    EXPECT_TRUE(font.styleStrategy() & QFont::NoAntialias);
 }
 
 TEST(TCanvas, TextSitsOnAnOpaqueWhiteCellInTheFontColour) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "plot/symbol_stamps.h"
@@ -23,6 +24,56 @@ QByteArray readFile(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
+}
+
+const SymbolImage* findSymbol(const std::vector<SymbolImage>& symbols, TSymbolFamily family, int code) {
+    for (const SymbolImage& symbol : symbols) {
+        if (symbol.family == family && symbol.code == code) return &symbol;
+    }
+    return nullptr;
+}
+
+// Groups of ink pixels that touch by an edge or a corner: what the eye sees as separate marks at 1x.
+int inkMarks(const QImage& image) {
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    const int width = pixels.width();
+    const int height = pixels.height();
+    const auto ink = [&](int x, int y) { return pixels.pixel(x, y) != qRgb(255, 255, 255); };
+    std::vector<bool> seen(static_cast<std::size_t>(width * height), false);
+    int marks = 0;
+    for (int start = 0; start < width * height; ++start) {
+        if (seen[static_cast<std::size_t>(start)] || !ink(start % width, start / width)) continue;
+        ++marks;
+        std::vector<int> pending = {start};
+        seen[static_cast<std::size_t>(start)] = true;
+        while (!pending.empty()) {
+            const int at = pending.back();
+            pending.pop_back();
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x = at % width + dx;
+                    const int y = at / width + dy;
+                    if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                    const auto index = static_cast<std::size_t>(y * width + x);
+                    if (seen[index] || !ink(x, y)) continue;
+                    seen[index] = true;
+                    pending.push_back(y * width + x);
+                }
+            }
+        }
+    }
+    return marks;
+}
+
+std::set<QRgb> inks(const QImage& image) {
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    std::set<QRgb> colours;
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (pixels.pixel(x, y) != qRgb(255, 255, 255)) colours.insert(pixels.pixel(x, y));
+        }
+    }
+    return colours;
 }
 
 }  // namespace
@@ -90,5 +141,64 @@ TEST(SymbolFiles, EverySymbolIsInkOnWhiteAndUnlikeTheOthersOfItsFamily) {
         const QByteArray key(reinterpret_cast<const char*>(pixels.constBits()), pixels.sizeInBytes());
         const auto [previous, inserted] = seen[symbol.family].emplace(key, symbol.label);
         EXPECT_TRUE(inserted) << symbol.label << " looks exactly like " << previous->second;
+    }
+}
+
+// Symbols whose marks must stay apart, or must join, to be read at 1x: drops that run into one blob or into
+// the freezing curve, a hook that comes loose from its line.
+TEST(SymbolFiles, SeparateMarksStayApartAndJoinedOnesJoin) {
+    struct Row {
+        TSymbolFamily family;
+        int code;
+        int marks;
+        const char* why;
+    };
+    const Row rows[] = {
+        {sfWeather, 55, 4, "four drizzle commas"},
+        {sfWeather, 65, 4, "four rain dots"},
+        {sfWeather, 75, 4, "four snow stars"},
+        {sfWeather, 56, 2, "freezing curve and one comma"},
+        {sfWeather, 57, 3, "freezing curve and two commas"},
+        {sfWeather, 66, 2, "freezing curve and one dot"},
+        {sfWeather, 67, 3, "freezing curve and two dots"},
+        {sfWeather, 93, 5, "thunderstorm, bracket, star, slash, triangle"},
+        {sfWeather, 94, 7, "thunderstorm, bracket, two stars, slash, two triangles"},
+        {sfWeather, 8, 1, "one continuous coil"},
+        {sfWeather, 9, 3, "two brackets and the duststorm"},
+        {sfHighCloud, 4, 1, "line running into its hook"},
+        {sfHighCloud, 6, 1, "line running into its hook, on its base"},
+        {sfHighCloud, 9, 1, "line running into its hook, over the cups"},
+    };
+    const std::vector<SymbolImage> symbols = RenderSymbols();
+    for (const Row& row : rows) {
+        const SymbolImage* symbol = findSymbol(symbols, row.family, row.code);
+        ASSERT_NE(symbol, nullptr) << row.why;
+        EXPECT_EQ(inkMarks(symbol->image), row.marks) << symbol->label << ": " << row.why;
+    }
+}
+
+// Brackets and marks take the colour of the phenomenon they belong to: a symbol drawn in one ink shares it
+// with a symbol of the same phenomenon.
+TEST(SymbolFiles, SymbolsOfOnePhenomenonShareItsInk) {
+    struct Row {
+        int code;
+        int sameInkAs;
+        const char* why;
+    };
+    const Row rows[] = {
+        {4, 5, "smoke is a lithometeor like haze"},
+        {9, 6, "duststorm within sight: brackets in the dust's ink"},
+        {15, 60, "precipitation within sight, distant: brackets in the precipitation's ink"},
+        {16, 60, "precipitation within sight, near: brackets in the precipitation's ink"},
+        {40, 45, "fog at a distance: brackets in the fog's ink"},
+    };
+    const std::vector<SymbolImage> symbols = RenderSymbols();
+    for (const Row& row : rows) {
+        const SymbolImage* symbol = findSymbol(symbols, sfWeather, row.code);
+        const SymbolImage* other = findSymbol(symbols, sfWeather, row.sameInkAs);
+        ASSERT_TRUE(symbol && other) << row.why;
+        const std::set<QRgb> colours = inks(symbol->image);
+        EXPECT_EQ(colours.size(), 1u) << symbol->label << ": " << row.why;
+        EXPECT_EQ(colours, inks(other->image)) << symbol->label << ": " << row.why;
     }
 }

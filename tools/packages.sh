@@ -3,7 +3,7 @@
 set -eu
 PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev \
   qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  fonts-dejavu-core xvfb xauth"
+  fonts-wine fonts-dejavu-core xvfb xauth"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -30,7 +30,7 @@ QRgb colourOf(Ink ink) {
         case Ink::Thunder:
             return qRgb(210, 0, 0);  // thunderstorm and lightning
         case Ink::Dust:
-            return qRgb(150, 90, 30);  // dust, sand, haze
+            return qRgb(150, 90, 30);  // smoke, dust, sand, haze
         case Ink::Paper:
             return qRgb(255, 255, 255);
     }
@@ -195,12 +195,7 @@ constexpr std::array<std::string_view, 4> kHailRows = {
     ".#####.",
     "#######",
 };
-// Smaller snow and hail marks for the one symbol that stacks five of them.
-constexpr std::array<std::string_view, 3> kSmallStarRows = {
-    "#.#.#",
-    ".###.",
-    "#.#.#",
-};
+// The small open triangle, for the one symbol that stacks two of them under two stars.
 constexpr std::array<std::string_view, 3> kSmallPelletRows = {
     "..#..",
     ".#.#.",
@@ -238,23 +233,44 @@ constexpr std::array<std::string_view, 16> kSmokeRows = {
     "#............",
     "#............",
 };
-// Dust or sand whirl: a coil of three turns.
-constexpr std::array<std::string_view, 15> kWhirlRows = {
-    "...####..",
-    "..#....#.",
-    ".#.......",
-    ".#.......",
-    "..#......",
-    "...####..",
-    "..#....#.",
-    ".#.......",
-    ".#.......",
-    "..#......",
-    "...####..",
-    "..#....#.",
-    ".#.......",
-    "..#....#.",
-    "...####..",
+// Dust or sand whirl: a coil seen from the side, a hook at each end and two loops whose strokes cross on
+// the left, so that it reads as a coil and not as a stack of rings.
+constexpr std::array<std::string_view, 18> kWhirlRows = {
+    "...#####..",
+    ".##.....#.",
+    "#.........",
+    "#.........",
+    "#...####..",
+    ".#.#....#.",
+    "..#......#",
+    ".#.#....#.",
+    "#...####..",
+    "#.........",
+    "#...####..",
+    ".#.#....#.",
+    "..#......#",
+    ".#.#....#.",
+    "#...####..",
+    "#.........",
+    ".##.....#.",
+    "...#####..",
+};
+// The S of dust or sand. Its middle is a diagonal one pixel wide, so that a wind arrow through it, single
+// or double, crosses it at a point instead of filling a band.
+constexpr std::array<std::string_view, 13> kDustSRows = {
+    "..###..",
+    ".#...#.",
+    "#.....#",
+    "#......",
+    "#......",
+    ".##....",
+    "...#...",
+    "....##.",
+    "......#",
+    "......#",
+    "#.....#",
+    ".#...#.",
+    "..###..",
 };
 // Duststorm, small enough to sit on top of a thunderstorm: the S with the wind arrow through it.
 constexpr std::array<std::string_view, 7> kSmallDuststormRows = {
@@ -275,10 +291,10 @@ Piece shower() { return glyph(kShowerRows, Ink::Water); }
 Piece heavyShower() { return glyph(kHeavyShowerRows, Ink::Water); }
 Piece pellet() { return glyph(kPelletRows, Ink::Water); }
 Piece hail() { return glyph(kHailRows, Ink::Water); }
-Piece smallStar() { return glyph(kSmallStarRows, Ink::Water); }
 Piece smallPellet() { return glyph(kSmallPelletRows, Ink::Water); }
 Piece slash() { return glyph(kSlashRows, Ink::Water); }
 Piece rainOrSnow() { return row({dot(), glyph(kTallSlashRows, Ink::Water), star()}); }
+Piece dustS() { return glyph(kDustSRows, Ink::Dust); }
 Piece smallDuststorm() { return glyph(kSmallDuststormRows, Ink::Dust); }
 
 // The thunderstorm: a staff with a flag and the lightning arrow; the heavy one zigzags once more.
@@ -310,8 +326,8 @@ struct DropPattern {
     std::array<QPoint, 4> at;  // top-left of each drop
 };
 
-// The four of x5 sit on a diamond whose neighbours overlap a row and a column, so that the cluster stays
-// compact; the drops' round corners keep them apart.
+// The four of x5 sit on a diamond with a white column between neighbours and one drop's width between rows
+// (a comma's tail hangs into the gap below it), so that at 1x they stay four marks and never one blob.
 Piece drops(const Piece& drop, Arrangement arrangement) {
     const int w = drop.width;
     const int h = drop.height;
@@ -321,9 +337,7 @@ Piece drops(const Piece& drop, Arrangement arrangement) {
         {Arrangement::kTwoStacked, 2, {QPoint(0, 0), QPoint(0, h + 1)}},
         {Arrangement::kThree, 3, {QPoint((w + 1) / 2, 0), QPoint(0, h + 1), QPoint(w + 1, h + 1)}},
         {Arrangement::kThreeStacked, 3, {QPoint(0, 0), QPoint(0, h + 1), QPoint(0, 2 * h + 2)}},
-        {Arrangement::kFour,
-         4,
-         {QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(2 * w - 2, h - 1), QPoint(w - 1, 2 * h - 2)}},
+        {Arrangement::kFour, 4, {QPoint(w + 1, 0), QPoint(0, w), QPoint(2 * w + 2, w), QPoint(w + 1, 2 * w)}},
     }};
     Piece result;
     for (const DropPattern& pattern : patterns) {
@@ -355,6 +369,14 @@ Drawing freezingCurve(int left, int radius) {
            arc(box(left + 2 * radius, y - radius, left + 4 * radius, y + radius), 180, 360, Ink::Water);
 }
 
+// 56, 57, 66, 67: the curve across the whole stamp, so that a drop fits inside the arch (and a second inside
+// the cup) with white all round it; the drops sit a row below the arch's shoulders, which they would touch.
+Drawing freezingWithDrops(const Piece& drop, int count) {
+    Drawing drawing = freezingCurve(0, 5) + Translated(drop.drawing, 3, 8);
+    if (count > 1) drawing = drawing + Translated(drop.drawing, 13, 8);
+    return drawing;
+}
+
 // "]": the phenomenon occurred during the preceding hour but not at the time of observation.
 Drawing pastHourBracket(int x) { return path({{x - 2, 1}, {x, 1}, {x, 19}, {x - 2, 19}}, Ink::Plain); }
 
@@ -373,11 +395,11 @@ Drawing fog(int left, int right, bool topBroken) {
            fogLine(13, left, right, false);
 }
 
-// The S of dust or sand, `height` rows from `top`, centred on column `middleX`.
-Drawing dustS(int middleX, int top, int halfWidth, int height) {
-    const int middle = top + height / 2;
-    return arc(box(middleX - halfWidth, top, middleX + halfWidth, middle), 30, 270, Ink::Dust) +
-           arc(box(middleX - halfWidth, middle, middleX + halfWidth, top + height - 1), 210, 450, Ink::Dust);
+// "( )": seen at a distance, not at the station. The brackets take the colour of the phenomenon they
+// enclose, as the rest of its symbol does. Arcs of a wide ellipse, so that they bow a few pixels and read as
+// brackets and not as bars.
+Drawing distanceBrackets(Ink ink) {
+    return arc(box(0, 1, 13, 19), 115, 245, ink) + arc(box(7, 1, 20, 19), -65, 65, ink);
 }
 
 // The wind arrow of duststorms and drifting snow; severe or heavy ones have a double shaft.
@@ -386,8 +408,10 @@ Drawing windArrow(int left, int right, int y, bool severe, Ink ink) {
     return line({left, y - 1}, {right - 2, y - 1}, ink) + line({left, y + 1}, {right - 2, y + 1}, ink) +
            path({{right - 3, y - 3}, {right, y}, {right - 3, y + 3}}, ink);
 }
+// The S a little left of the middle and the arrow from just left of it to well right of it, so that the
+// head has two clear columns between itself and the S's lower bowl.
 Drawing duststorm(bool severe) {
-    return dustS(kMiddleX, 4, 3, 13) + windArrow(4, 16, kMiddleY, severe, Ink::Dust);
+    return Translated(dustS().drawing, 5, 4) + windArrow(3, 17, kMiddleY, severe, Ink::Dust);
 }
 
 // Snow carried by the wind: low (drifting, arrow down) or high (blowing, arrow up).
@@ -404,7 +428,18 @@ Drawing skyCircle() { return ring(box(6, 6, 14, 14), Ink::Plain); }
 Drawing beforeBracket(const Piece& piece) { return inMiddle(piece, 8) + pastHourBracket(17); }
 // 91..94: a thunderstorm in the preceding hour, "]", and right of it what falls now.
 Drawing thunderBeforeBracket(const Piece& now) {
-    return inMiddle(thunderstorm(14), 5) + pastHourBracket(12) + inMiddle(now, 16);
+    return inMiddle(thunderstorm(14), 4) + pastHourBracket(11) + inMiddle(now, 16);
+}
+
+// 94's marks: two stars, "or", two triangles. Stacked one above the other at full size they need 23 rows and
+// the stamp has 20, so the stars keep their full size (a squashed star reads as a blot), the "or" moves
+// beside the gap between stars and triangles, and the triangles take their small form.
+Piece heavySnowOrHail() {
+    const Piece stars = column({star(), star()});
+    const Piece triangles = column({smallPellet(), smallPellet()});
+    return {7, kWeatherHeight,
+            stars.drawing + Translated(slash().drawing, 4, stars.height - 1) +
+                Translated(triangles.drawing, 0, kWeatherHeight - triangles.height)};
 }
 
 struct SymbolRow {
@@ -424,14 +459,13 @@ std::vector<SymbolRow> weatherRows() {
         {2, "state of sky unchanged",
          skyCircle() + line({3, 10}, {5, 10}, plain) + line({15, 10}, {17, 10}, plain)},
         {3, "clouds developing", skyCircle() + line({10, 3}, {10, 5}, plain)},
-        {4, "visibility reduced by smoke", inMiddle(glyph(kSmokeRows, plain))},
+        {4, "visibility reduced by smoke", inMiddle(glyph(kSmokeRows, Ink::Dust))},
         {5, "haze", ring(box(4, 7, 10, 13), Ink::Dust) + ring(box(10, 7, 16, 13), Ink::Dust)},
-        {6, "widespread dust in suspension", dustS(10, 4, 3, 13)},
-        {7, "dust or sand raised by wind", dustS(10, 4, 3, 13) + line({10, 2}, {10, 18}, Ink::Dust)},
+        {6, "widespread dust in suspension", inMiddle(dustS())},
+        {7, "dust or sand raised by wind", inMiddle(dustS()) + line({10, 2}, {10, 18}, Ink::Dust)},
         {8, "well developed dust or sand whirls", inMiddle(glyph(kWhirlRows, Ink::Dust))},
         {9, "duststorm or sandstorm within sight or in the preceding hour",
-         duststorm(false) + arc(box(0, 2, 8, 18), 115, 245, Ink::Dust) +
-             arc(box(12, 2, 20, 18), -65, 65, Ink::Dust)},
+         duststorm(false) + distanceBrackets(Ink::Dust)},
         {10, "mist", fogLine(8, 4, 16, false) + fogLine(12, 4, 16, false)},
         {11, "shallow fog in patches",
          fogLine(7, 4, 16, true) + fogLine(10, 4, 16, true) + fogLine(13, 4, 16, true)},
@@ -441,10 +475,13 @@ std::vector<SymbolRow> weatherRows() {
          path({{13, 3}, {7, 10}, {13, 16}}, Ink::Thunder) + arrowHead({13, 16}, 1, 1, Ink::Thunder)},
         {14, "precipitation within sight, not reaching the ground",
          Translated(dot().drawing, 8, 5) + arc(box(3, 7, 17, 15), 180, 360, plain)},
+        // 15 and 16: the brackets in the precipitation's ink, as the distance brackets of 09 and 40.
         {15, "precipitation within sight, reaching the ground, distant",
-         inMiddle(dot()) + arc(box(-6, 3, 4, 17), -55, 55, plain) + arc(box(16, 3, 26, 17), 125, 235, plain)},
+         inMiddle(dot()) + arc(box(-6, 3, 4, 17), -55, 55, Ink::Water) +
+             arc(box(16, 3, 26, 17), 125, 235, Ink::Water)},
         {16, "precipitation within sight, reaching the ground, near",
-         inMiddle(dot()) + arc(box(4, 3, 16, 17), 125, 235, plain) + arc(box(4, 3, 16, 17), -55, 55, plain)},
+         inMiddle(dot()) + arc(box(4, 3, 16, 17), 125, 235, Ink::Water) +
+             arc(box(4, 3, 16, 17), -55, 55, Ink::Water)},
         {17, "thunderstorm, no precipitation", inMiddle(thunderstorm(14))},
         {18, "squalls", path({{4, 2}, {10, 5}, {16, 2}, {10, 18}, {4, 2}}, plain)},
         {19, "funnel clouds",
@@ -476,9 +513,7 @@ std::vector<SymbolRow> weatherRows() {
         {39, "heavy blowing snow, high", snowDrift(true, true)},
 
         // 40-49: fog or ice fog at the time of observation.
-        {40, "fog at a distance",
-         fog(5, 15, false) + arc(box(1, 3, 9, 17), 115, 245, Ink::Fog) +
-             arc(box(11, 3, 19, 17), -65, 65, Ink::Fog)},
+        {40, "fog at a distance", fog(5, 15, false) + distanceBrackets(Ink::Fog)},
         {41, "fog in patches",
          fogLine(7, 3, 17, true) + fogLine(10, 3, 17, false) + fogLine(13, 3, 17, true)},
         {42, "fog, sky visible, has become thinner", fog(2, 15, true) + trendBar(18)},
@@ -501,9 +536,8 @@ std::vector<SymbolRow> weatherRows() {
         {53, "drizzle, continuous, moderate", inMiddle(drops(comma(), A::kThree))},
         {54, "drizzle, intermittent, heavy", inMiddle(drops(comma(), A::kThreeStacked))},
         {55, "drizzle, continuous, heavy", inMiddle(drops(comma(), A::kFour))},
-        {56, "drizzle, freezing, slight", freezingCurve(2, 4) + Translated(comma().drawing, 5, 8)},
-        {57, "drizzle, freezing, moderate or heavy",
-         freezingCurve(2, 4) + Translated(comma().drawing, 5, 8) + Translated(comma().drawing, 13, 8)},
+        {56, "drizzle, freezing, slight", freezingWithDrops(comma(), 1)},
+        {57, "drizzle, freezing, moderate or heavy", freezingWithDrops(comma(), 2)},
         {58, "drizzle and rain, slight", inMiddle(column({dot(), comma()}))},
         {59, "drizzle and rain, moderate or heavy", inMiddle(column({comma(), dot(), comma()}))},
 
@@ -514,9 +548,8 @@ std::vector<SymbolRow> weatherRows() {
         {63, "rain, continuous, moderate", inMiddle(drops(dot(), A::kThree))},
         {64, "rain, intermittent, heavy", inMiddle(drops(dot(), A::kThreeStacked))},
         {65, "rain, continuous, heavy", inMiddle(drops(dot(), A::kFour))},
-        {66, "rain, freezing, slight", freezingCurve(2, 4) + Translated(dot().drawing, 4, 8)},
-        {67, "rain, freezing, moderate or heavy",
-         freezingCurve(2, 4) + Translated(dot().drawing, 4, 8) + Translated(dot().drawing, 12, 8)},
+        {66, "rain, freezing, slight", freezingWithDrops(dot(), 1)},
+        {67, "rain, freezing, moderate or heavy", freezingWithDrops(dot(), 2)},
         {68, "rain or drizzle and snow, slight", inMiddle(column({dot(), star()}))},
         {69, "rain or drizzle and snow, moderate or heavy", inMiddle(column({star(), dot(), star()}))},
 
@@ -558,8 +591,7 @@ std::vector<SymbolRow> weatherRows() {
         {92, "moderate or heavy rain now", thunderBeforeBracket(column({dot(), dot()}))},
         {93, "slight snow, rain and snow, or hail now",
          thunderBeforeBracket(column({star(), slash(), pellet()}))},
-        {94, "moderate or heavy snow, rain and snow, or hail now",
-         thunderBeforeBracket(column({smallStar(), smallStar(), slash(), smallPellet(), smallPellet()}))},
+        {94, "moderate or heavy snow, rain and snow, or hail now", thunderBeforeBracket(heavySnowOrHail())},
         {95, "thunderstorm, slight or moderate, with rain and/or snow",
          inMiddle(column({rainOrSnow(), thunderstorm(14)}))},
         {96, "thunderstorm, slight or moderate, with hail", inMiddle(column({pellet(), thunderstorm(14)}))},
@@ -669,6 +701,7 @@ std::vector<SymbolRow> middleCloudRows() {
 // WMO code table 0509, high clouds CH.
 std::vector<SymbolRow> highCloudRows() {
     const Ink ink = Ink::Plain;
+    // The rising lines of 4, 6 and 9 end on the pixel beside their hook's lower end, so line and hook join.
     const Drawing topHook = arc(box(9, 1, 14, 7), -60, 150, ink);
     return {
         {1, "cirrus fibratus", line({1, 10}, {10, 10}, ink) + hookUp(box(7, 4, 13, 10))},
@@ -676,18 +709,18 @@ std::vector<SymbolRow> highCloudRows() {
          line({1, 10}, {10, 10}, ink) + hookUp(box(4, 4, 10, 10)) + hookUp(box(7, 4, 13, 10))},
         {3, "cirrus spissatus cumulonimbogenitus",
          line({1, 3}, {9, 3}, ink) + hookUp(box(6, 3, 13, 9)) + path({{9, 9}, {8, 10}, {8, 12}}, ink)},
-        {4, "cirrus uncinus or fibratus, spreading", line({1, 12}, {11, 6}, ink) + topHook},
+        {4, "cirrus uncinus or fibratus, spreading", line({1, 12}, {12, 6}, ink) + topHook},
         {5, "cirrostratus increasing, below 45 degrees",
          line({1, 10}, {15, 10}, ink) + line({1, 10}, {4, 7}, ink) + hookUp(box(2, 3, 6, 7))},
         {6, "cirrostratus increasing, above 45 degrees",
-         line({1, 12}, {7, 12}, ink) + line({1, 12}, {11, 6}, ink) + topHook},
+         line({1, 12}, {7, 12}, ink) + line({1, 12}, {12, 6}, ink) + topHook},
         {7, "cirrostratus covering the whole sky",
          line({1, 11}, {15, 11}, ink) + line({1, 11}, {4, 8}, ink) + hookUp(box(2, 4, 6, 8)) +
              line({15, 11}, {12, 8}, ink) + hookLeft(box(10, 4, 14, 8))},
         {8, "cirrostratus not increasing, not covering the sky",
          line({1, 10}, {15, 10}, ink) + line({15, 10}, {12, 7}, ink) + hookLeft(box(10, 3, 14, 7))},
         {9, "cirrocumulus",
-         cup(box(1, 7, 6, 13)) + cup(box(6, 7, 11, 13)) + line({1, 10}, {11, 5}, ink) +
+         cup(box(1, 7, 6, 13)) + cup(box(6, 7, 11, 13)) + line({1, 10}, {12, 5}, ink) +
              arc(box(9, 0, 14, 6), -60, 150, ink)},
     };
 }
