@@ -67,7 +67,8 @@ struct BulletinReport {
 /// completed but not yet taken, so memory stays bounded whatever the input. It never fails.
 ///
 /// How the text is read:
-/// - Lines end at LF, at CR LF, CR CR LF, or at CR not followed by LF; each counts as one line.
+/// - A line ends at LF, or at a run of CRs with or without a LF after it (the GTS's CR CR LF is one line
+/// end).
 /// - Groups are separated by blanks, tabs, line ends and by the control characters other than SOH (0x01)
 ///   and ETX (0x03); "=" ends a report and also separates groups ("92013=", "nil=", "92013 =").
 ///   Bytes 0x80 to 0xFF cannot be in a report and become '/' (see `garbled`).
@@ -78,16 +79,16 @@ struct BulletinReport {
 ///   starts a new bulletin whose reports carry it. Any such heading counts, SYNOP or not: a bulletin of
 ///   another kind simply has no section 0, so its text gives no reports.
 /// - A group AAXX, BBXX or OOXX (any case) wherever it stands starts a new section 0 and ends the open
-///   report. AAXX takes the next group as YYGGiw (five digits or '/'; otherwise the section 0 is dropped
-///   and the text up to the next one is skipped). The section 0 holds for every report after it until the
-///   bulletin ends or another section 0 starts. Its reports may follow on the same line or on the next
-///   lines, so "AAXX 22091 12105 ...=" on one line (the one-report-per-line form, "=" or not) and a bulletin
-///   with one "AAXX YYGGiw" line for many reports read alike.
+///   report. AAXX takes the next group as YYGGiw (four digits and iw, a digit or '/'; otherwise the section 0
+///   is dropped and the text up to the next one is skipped). The section 0 holds for every report after it
+///   until the bulletin ends or another section 0 starts. Its reports may follow on the same line or on the
+///   next lines, so "AAXX 22091 12105 ...=" on one line (the one-report-per-line form, "=" or not) and a
+///   bulletin with one "AAXX YYGGiw" line for many reports read alike.
 /// - A report runs from its first group to "=", over any number of lines and blank lines. Its first group
-///   must be IIiii (five digits) for AAXX, a call sign of up to nine letters and digits followed by YYGGiw
-///   (or NIL) for BBXX and OOXX. Text where a report should start but does not is skipped up to the end of
-///   its line or the next "=". Text outside any section 0 (channel numbers, other bulletins, garbage) is
-///   skipped.
+///   must be IIiii (five digits) for AAXX, a call sign of three to nine letters and digits followed by
+///   YYGGiw (or NIL) for BBXX and OOXX. Text where a report should start but does not is skipped up to the
+///   end of its line or the next "=". Text outside any section 0 (channel numbers, other bulletins, garbage)
+///   is skipped.
 /// - The report's first character is its first group's, or that of its MiMiMjMj when the report follows
 ///   its section 0 on the same line (the one-line form).
 /// - Reports are given in input order; a bulletin received twice gives its reports twice.
@@ -122,14 +123,18 @@ class BulletinReader {
     struct PendingGroup {
         std::string text;
         std::uint64_t offset = 0;
+        std::uint64_t line = 0;
+        bool garbled = false;
     };
 
     void takeGroupCharacters(const char* begin, std::size_t count, std::uint64_t offset);
     void endGroup();
     void endLine();
-    void onGroup(std::string_view group, std::uint64_t offset, std::uint64_t line, bool garbled);
-    void dispatchGroup(std::string_view group, std::uint64_t offset, std::uint64_t line, bool garbled);
     void replayHeadingCandidate();
+    void dispatchGroup(std::string_view group, std::uint64_t offset, std::uint64_t line, bool garbled);
+    void startSection0(ReportForm form, std::string_view mimimjmj, std::uint64_t offset, std::uint64_t line);
+    void openReport(std::string_view group, std::uint64_t offset, std::uint64_t line);
+    void addGroup(std::string_view group, bool garbled);
     void onEquals();
     void endBulletin();
     void closeReport(bool unterminated);
@@ -140,9 +145,8 @@ class BulletinReader {
     std::uint64_t m_line = 1;
     bool m_pendingCarriageReturn = false;
 
-    // The group being read; characters past the bound are counted but not kept.
+    // The group being read, cut at kMaxNormalisedReportLength: a longer one fits no report anyway.
     std::string m_group;
-    std::size_t m_groupLength = 0;
     std::uint64_t m_groupOffset = 0;
     std::uint64_t m_groupLine = 0;
     bool m_inGroup = false;
@@ -152,7 +156,6 @@ class BulletinReader {
     // A line whose first groups look like an abbreviated heading is held until it ends.
     std::vector<PendingGroup> m_candidate;
     std::size_t m_candidateCount = 0;
-    bool m_candidateGarbled = false;
 
     std::optional<BulletinHeading> m_heading;
     Phase m_phase = Phase::Idle;
