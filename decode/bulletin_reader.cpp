@@ -1,6 +1,8 @@
 #include "decode/bulletin_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -110,7 +112,22 @@ std::string BulletinHeading::text() const {
 
 BulletinReader::BulletinReader(std::string fileName) : m_fileName(std::move(fileName)) {
     m_group.reserve(64);
-    m_text.reserve(512);
+}
+
+// The bulk of a report: a five-character group of digits and solidi, neither first on its line nor one of
+// the first groups, which alone need checks (a heading, NIL, a sea report's YYGGiw). Such a group can be no
+// MiMiMjMj, heading, ZCZC or NNNN either, so it goes straight into the text.
+inline bool BulletinReader::appendPlainGroup(const char* group, std::size_t length) {
+    if (length != 5 || m_phase != Phase::InReport || !m_lineHasGroup || m_candidateCount != 0 ||
+        m_reportGroups < 3 || m_textLength + 1 + 5 + 1 > kMaxNormalisedReportLength ||
+        !(isDigit(group[0]) || group[0] == '/')) {
+        return false;
+    }
+    m_text[m_textLength] = ' ';
+    std::memcpy(m_text.data() + m_textLength + 1, group, 5);
+    m_textLength += 6;
+    ++m_reportGroups;
+    return true;
 }
 
 void BulletinReader::Feed(std::string_view bytes) {
@@ -135,7 +152,18 @@ void BulletinReader::Feed(std::string_view bytes) {
             case kGroupCharacter: {
                 std::size_t end = i + 1;
                 while (end < size && classOf(data[end]) == kGroupCharacter) ++end;
-                takeGroupCharacters(data + i, end - i, m_consumed + i);
+                if (!m_inGroup && end < size && classOf(data[end]) != kUnreadable) {
+                    // The whole group lies in this chunk: read it where it stands, without a copy.
+                    const std::size_t length = end - i;
+                    if (!appendPlainGroup(data + i, length)) {
+                        onGroup(std::string_view(data + i, std::min(length, kMaxNormalisedReportLength)),
+                                m_consumed + i, m_line, false);
+                    }
+                    // Most groups end at one blank, which needs no more than stepping over.
+                    if (data[end] == ' ') ++end;
+                } else {
+                    takeGroupCharacters(data + i, end - i, m_consumed + i);
+                }
                 i = end;
                 continue;
             }
@@ -180,14 +208,26 @@ void BulletinReader::Finish() {
 
 bool BulletinReader::Next(BulletinReport& out) {
     if (m_readyTaken == m_readyCount) return false;
-    std::swap(out, m_ready[m_readyTaken++]);
+    // Member by member: the slot gets the caller's buffers back for the next report.
+    BulletinReport& ready = m_ready[m_readyTaken++];
+    out.origin.file.swap(ready.origin.file);
+    out.origin.line = ready.origin.line;
+    out.origin.byteOffset = ready.origin.byteOffset;
+    out.origin.heading = std::move(ready.origin.heading);
+    out.form = ready.form;
+    out.text.swap(ready.text);
+    out.station.swap(ready.station);
+    out.nil = ready.nil;
+    out.truncated = ready.truncated;
+    out.unterminated = ready.unterminated;
+    out.garbled = ready.garbled;
     if (m_readyTaken == m_readyCount) m_readyTaken = m_readyCount = 0;
     return true;
 }
 
 std::size_t BulletinReader::HeldBytes() const {
-    std::size_t held = m_fileName.capacity() + m_group.capacity() + m_section0.capacity() +
-                       m_text.capacity() + m_station.capacity();
+    std::size_t held = m_fileName.capacity() + m_group.capacity() + m_section0.capacity() + sizeof m_text +
+                       m_station.capacity();
     for (const PendingGroup& pending : m_candidate) held += sizeof pending + pending.text.capacity();
     for (const BulletinReport& report : m_ready) {
         held += sizeof report + report.text.capacity() + report.station.capacity() +
@@ -212,26 +252,31 @@ void BulletinReader::takeGroupCharacters(const char* begin, std::size_t count, s
 void BulletinReader::endGroup() {
     if (!m_inGroup) return;
     m_inGroup = false;
+    onGroup(m_group, m_groupOffset, m_groupLine, m_groupGarbled);
+}
+
+void BulletinReader::onGroup(std::string_view group, std::uint64_t offset, std::uint64_t line, bool garbled) {
     const bool firstOnLine = !m_lineHasGroup;
     m_lineHasGroup = true;
-    if (m_candidateCount > 0 || (firstOnLine && fitsHeading(m_group, 0))) {
+    if (m_candidateCount > 0 || (firstOnLine && fitsHeading(group, 0))) {
         if (m_candidate.size() == m_candidateCount) m_candidate.emplace_back();
         PendingGroup& pending = m_candidate[m_candidateCount++];
-        pending.text.assign(m_group);
-        pending.offset = m_groupOffset;
-        pending.line = m_groupLine;
-        pending.garbled = m_groupGarbled;
-        if (!fitsHeading(m_group, m_candidateCount - 1)) replayHeadingCandidate();
+        pending.text.assign(group);
+        pending.offset = offset;
+        pending.line = line;
+        pending.garbled = garbled;
+        if (!fitsHeading(group, m_candidateCount - 1)) replayHeadingCandidate();
         return;
     }
-    dispatchGroup(m_group, m_groupOffset, m_groupLine, m_groupGarbled);
+    dispatchGroup(group, offset, line, garbled);
 }
 
 void BulletinReader::endLine() {
     if (m_candidateCount >= kShortestHeading) {
         endBulletin();
-        m_heading = BulletinHeading{m_candidate[0].text, m_candidate[1].text, m_candidate[2].text,
-                                    m_candidateCount > 3 ? m_candidate[3].text : std::string()};
+        m_heading = std::make_shared<const BulletinHeading>(
+            BulletinHeading{m_candidate[0].text, m_candidate[1].text, m_candidate[2].text,
+                            m_candidateCount > 3 ? m_candidate[3].text : std::string()});
         m_candidateCount = 0;
     } else {
         replayHeadingCandidate();
@@ -310,9 +355,10 @@ void BulletinReader::openReport(std::string_view group, std::uint64_t offset, st
     m_section0HasReport = true;
     m_reportOffset = oneLineForm ? m_section0Offset : offset;
     m_reportLine = oneLineForm ? m_section0Line : line;
-    m_text.assign(m_section0);
-    m_text += ' ';
-    m_text += group;
+    m_textLength = 0;
+    appendGroup(m_section0);
+    m_text[m_textLength++] = ' ';
+    appendGroup(group);
     m_station.assign(group);
     m_reportGroups = 1;
     m_reportNil = false;
@@ -329,15 +375,25 @@ void BulletinReader::addGroup(std::string_view group, bool garbled) {
     const bool nilPosition = m_reportGroups == 1 || (m_form != ReportForm::Land && m_reportGroups == 2);
     if (nilPosition && isNil(group)) m_reportNil = true;
     // Room for the blank before the group and the closing "=".
-    if (m_text.size() + 1 + group.size() + 1 > kMaxNormalisedReportLength) {
+    if (m_textLength + 1 + group.size() + 1 > kMaxNormalisedReportLength) {
         emit(true, false);
         m_phase = Phase::SkipReport;
         return;
     }
-    m_text += ' ';
-    m_text += group;
+    m_text[m_textLength++] = ' ';
+    appendGroup(group);
     ++m_reportGroups;
     m_reportGarbled = m_reportGarbled || garbled;
+}
+
+void BulletinReader::appendGroup(std::string_view group) {
+    // Nearly every group has five characters; a copy of known length needs no call.
+    if (group.size() == 5) {
+        std::memcpy(m_text.data() + m_textLength, group.data(), 5);
+    } else {
+        std::memcpy(m_text.data() + m_textLength, group.data(), group.size());
+    }
+    m_textLength += group.size();
 }
 
 void BulletinReader::onEquals() {
@@ -380,7 +436,7 @@ void BulletinReader::emit(bool truncated, bool unterminated) {
     report.origin.byteOffset = m_reportOffset;
     report.origin.heading = m_heading;
     report.form = m_form;
-    report.text.assign(m_text);
+    report.text.assign(m_text.data(), m_textLength);
     report.text += '=';
     report.station.assign(m_station);
     report.nil = m_reportNil;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,9 @@ struct ReportOrigin {
     std::string file;              ///< the name the caller gave the reader
     std::uint64_t line = 0;        ///< 1-based line of the report's first character
     std::uint64_t byteOffset = 0;  ///< 0-based offset of the report's first character in the whole stream
-    std::optional<BulletinHeading> heading;  ///< the heading of the bulletin the report is in, if it had one
+    /// The heading of the bulletin the report is in, or null. Shared by the bulletin's reports, never
+    /// changed.
+    std::shared_ptr<const BulletinHeading> heading;
 };
 
 /// The code form of a report, from its MiMiMjMj group.
@@ -127,14 +130,17 @@ class BulletinReader {
         bool garbled = false;
     };
 
+    bool appendPlainGroup(const char* group, std::size_t length);
     void takeGroupCharacters(const char* begin, std::size_t count, std::uint64_t offset);
     void endGroup();
+    void onGroup(std::string_view group, std::uint64_t offset, std::uint64_t line, bool garbled);
     void endLine();
     void replayHeadingCandidate();
     void dispatchGroup(std::string_view group, std::uint64_t offset, std::uint64_t line, bool garbled);
     void startSection0(ReportForm form, std::string_view mimimjmj, std::uint64_t offset, std::uint64_t line);
     void openReport(std::string_view group, std::uint64_t offset, std::uint64_t line);
     void addGroup(std::string_view group, bool garbled);
+    void appendGroup(std::string_view group);
     void onEquals();
     void endBulletin();
     void closeReport(bool unterminated);
@@ -157,7 +163,7 @@ class BulletinReader {
     std::vector<PendingGroup> m_candidate;
     std::size_t m_candidateCount = 0;
 
-    std::optional<BulletinHeading> m_heading;
+    std::shared_ptr<const BulletinHeading> m_heading;
     Phase m_phase = Phase::Idle;
     ReportForm m_form = ReportForm::Land;
     std::string m_section0;
@@ -166,7 +172,9 @@ class BulletinReader {
     std::uint64_t m_section0Line = 0;
     bool m_section0HasReport = false;
 
-    std::string m_text;
+    // The report's normalised text so far, without its "=".
+    std::array<char, kMaxNormalisedReportLength> m_text{};
+    std::size_t m_textLength = 0;
     std::string m_station;
     std::uint64_t m_reportOffset = 0;
     std::uint64_t m_reportLine = 0;

@@ -306,7 +306,7 @@ TEST(BulletinReader, RomanianBulletinWithBlankLinesGivesItsTwentyThreeStations) 
     std::vector<std::string> actual;
     for (const BulletinReport& r : ReadBulletinReports(readFile(kRomanianBulletin))) {
         actual.push_back(r.station);
-        ASSERT_TRUE(r.origin.heading.has_value()) << r.station;
+        ASSERT_TRUE(r.origin.heading) << r.station;
         EXPECT_EQ(r.origin.heading->text(), "SMRO01 YRBK 171200") << r.station;
         EXPECT_FALSE(r.nil || r.truncated || r.unterminated || r.garbled) << r.station;
     }
