@@ -20,7 +20,7 @@ enum CharacterClass : std::uint8_t {
 
 constexpr std::array<std::uint8_t, 256> makeCharacterClasses() {
     std::array<std::uint8_t, 256> classes{};
-    for (int c = 0; c < 256; ++c) {
+    for (std::size_t c = 0; c < classes.size(); ++c) {
         if (c >= 0x21 && c <= 0x7E) {
             classes[c] = kGroupCharacter;
         } else if (c >= 0x80) {
@@ -29,9 +29,9 @@ constexpr std::array<std::uint8_t, 256> makeCharacterClasses() {
             classes[c] = kBlank;
         }
     }
-    classes['\n'] = kLineFeed;
-    classes['\r'] = kCarriageReturn;
-    classes['='] = kEquals;
+    classes[static_cast<unsigned char>('\n')] = kLineFeed;
+    classes[static_cast<unsigned char>('\r')] = kCarriageReturn;
+    classes[static_cast<unsigned char>('=')] = kEquals;
     classes[0x01] = kFrame;
     classes[0x03] = kFrame;
     return classes;

@@ -109,8 +109,9 @@ class BulletinReader {
     /// when none is waiting.
     bool Next(BulletinReport& out);
 
-    /// Bytes the reader holds in its buffers (reserved capacity included): bounded by a few times
-    /// kMaxNormalisedReportLength plus the reports waiting for Next.
+    /// Bytes the reader holds in its buffers (reserved capacity included): a few times
+    /// kMaxNormalisedReportLength, plus slots for as many reports as one Feed completed, which the reader
+    /// keeps for reuse. Bounded by the largest chunk fed, never by the length of the stream.
     std::size_t HeldBytes() const;
 
   private:
