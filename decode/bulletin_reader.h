@@ -70,10 +70,10 @@ struct BulletinReport {
 /// completed but not yet taken, so memory stays bounded whatever the input. It never fails.
 ///
 /// How the text is read:
-/// - A line ends at LF, or at a run of CRs with or without a LF after it (the GTS's CR CR LF is one line
-/// end).
-/// - Groups are separated by blanks, tabs, line ends and by the control characters other than SOH (0x01)
-///   and ETX (0x03); "=" ends a report and also separates groups ("92013=", "nil=", "92013 =").
+/// - A line ends at LF, or at a run of CRs with or without a LF after it: CR CR LF is one line end.
+/// - Groups are separated by blanks, line ends and the other control characters (0x00 to 0x1F and 0x7F)
+///   but SOH (0x01) and ETX (0x03); "=" ends a report and also separates groups ("92013=", "nil=",
+///   "92013 =").
 ///   Bytes 0x80 to 0xFF cannot be in a report and become '/' (see `garbled`).
 /// - SOH, ETX, a "ZCZC" group (start of a transmission) and an "NNNN" group (its end) end the bulletin: the
 ///   open report, the heading and the section 0 are closed. Case does not matter for ZCZC and NNNN.
