@@ -1,0 +1,397 @@
+#include "chart/station_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+enum class Column { Index, Wigos, Latitude, Longitude, Elevation, Name };
+
+struct ColumnName {
+    std::string_view name;
+    Column column;
+};
+
+// Header names: ours first, then those of the WIGOS station lists.
+constexpr std::array<ColumnName, 8> kColumnNames = {{
+    {"index", Column::Index},
+    {"traditional_station_identifier", Column::Index},
+    {"wigos_station_identifier", Column::Wigos},
+    {"latitude", Column::Latitude},
+    {"longitude", Column::Longitude},
+    {"elevation", Column::Elevation},
+    {"name", Column::Name},
+    {"station_name", Column::Name},
+}};
+constexpr std::size_t kColumnCount = 6;
+
+// WMO blocks whose stations all lie west of Greenwich: Region III (80-88) and Region IV without Alaska (70),
+// whose Aleutians reach across the date line.
+constexpr std::int32_t kFirstWesternBlock = 71;
+constexpr std::int32_t kLastWesternBlock = 88;
+
+// A WIGOS identifier of a station with a WMO index: issuer 20000, issue number 0, the index as local part.
+constexpr std::string_view kWmoIndexWigosPrefix = "0-20000-0-";
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+[[noreturn]] void throwAtLine(const std::string& file, std::uint64_t line, const std::string& message) {
+    throw StationTableError(file, line, file + ":" + std::to_string(line) + ": " + message);
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::string lowerCase(std::string_view s) {
+    std::string lower(s);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+bool parseNumber(std::string_view text, double& value) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::general);
+    return error == std::errc() && stop == end && std::isfinite(value);
+}
+
+// One to five digits.
+std::optional<std::int32_t> parseIndex(std::string_view text) {
+    if (text.empty() || text.size() > 5) return std::nullopt;
+    std::int32_t index = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        index = index * 10 + (c - '0');
+    }
+    return index;
+}
+
+// Splits a table's text into records of fields, counting lines. Tab-separated tables have no quoting (a name
+// may hold a quotation mark); comma-separated ones follow the usual CSV quoting.
+class RecordReader {
+  public:
+    RecordReader(std::string_view text, const std::string& fileName) : m_text(text), m_fileName(fileName) {}
+
+    void SetDelimiter(char delimiter) { m_delimiter = delimiter; }
+
+    // Fills `fields` with the next record's fields, trimmed; false at the end of the text.
+    bool Next(std::vector<std::string>& fields, std::uint64_t& line) {
+        fields.clear();
+        if (m_position >= m_text.size()) return false;
+        line = m_line;
+        while (true) {
+            fields.emplace_back();
+            const bool more = readField(fields.back());
+            if (!more) break;
+        }
+        return true;
+    }
+
+  private:
+    // Reads one field; true when another field of the same record follows.
+    bool readField(std::string& field) {
+        skipBlanks();
+        if (m_delimiter == ',' && m_position < m_text.size() && m_text[m_position] == '"') {
+            readQuoted(field);
+            // Blanks inside the quotes go too: one real list quotes a longitude as "<tab>76.9000".
+            field = std::string(trim(field));
+            skipBlanks();
+        } else {
+            const std::size_t start = m_position;
+            while (m_position < m_text.size() && m_text[m_position] != m_delimiter &&
+                   m_text[m_position] != '\n') {
+                ++m_position;
+            }
+            field.assign(trim(m_text.substr(start, m_position - start)));
+        }
+        if (m_position >= m_text.size()) return false;
+        const char c = m_text[m_position++];
+        if (c == m_delimiter) return true;
+        if (c == '\n') {
+            ++m_line;
+            return false;
+        }
+        if (c == '\r' && m_position < m_text.size() && m_text[m_position] == '\n') {
+            ++m_position;
+            ++m_line;
+            return false;
+        }
+        throwAtLine(m_fileName, m_line, "text after the closing quote of a field");
+    }
+
+    void readQuoted(std::string& field) {
+        const std::uint64_t openedAt = m_line;
+        ++m_position;
+        while (true) {
+            const std::size_t quote = m_text.find('"', m_position);
+            if (quote == std::string_view::npos) {
+                throwAtLine(m_fileName, openedAt, "quoted field not closed");
+            }
+            const std::string_view part = m_text.substr(m_position, quote - m_position);
+            m_line += static_cast<std::uint64_t>(std::count(part.begin(), part.end(), '\n'));
+            field.append(part);
+            m_position = quote + 1;
+            if (m_position < m_text.size() && m_text[m_position] == '"') {
+                field += '"';
+                ++m_position;
+            } else {
+                return;
+            }
+        }
+    }
+
+    void skipBlanks() {
+        while (m_position < m_text.size() && (m_text[m_position] == ' ' || m_text[m_position] == '\t') &&
+               m_text[m_position] != m_delimiter) {
+            ++m_position;
+        }
+    }
+
+    std::string_view m_text;
+    const std::string& m_fileName;
+    char m_delimiter = ',';
+    std::size_t m_position = 0;
+    std::uint64_t m_line = 1;
+};
+
+struct Duplicates {
+    std::size_t count = 0;
+    std::uint64_t firstLine = 0;
+};
+
+}  // namespace
+
+StationTableError::StationTableError(std::string file, std::uint64_t line, const std::string& message)
+    : std::runtime_error(message), m_file(std::move(file)), m_line(line) {}
+
+StationTable StationTable::Load(const std::filesystem::path& file) {
+    const std::string name = file.string();
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    const std::unique_ptr<std::FILE, FileCloser> in(std::fopen(name.c_str(), "rb"));
+    if (!in) {
+        throw StationTableError(name, 0, "Cannot open file \"" + name + "\". " + std::strerror(errno));
+    }
+    std::string text;
+    // A regular file's size gives the buffer at once; what a pipe holds is found by reading.
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
+    if (!sizeError && size <= kMaxStationTableBytes) text.reserve(static_cast<std::size_t>(size));
+    std::array<char, 64 * 1024> block;
+    while (true) {
+        const std::size_t got = std::fread(block.data(), 1, block.size(), in.get());
+        if (text.size() + got > kMaxStationTableBytes) {
+            throw StationTableError(name, 0,
+                                    name + ": larger than " + std::to_string(kMaxStationTableBytes) +
+                                        " bytes, too large for a station table");
+        }
+        text.append(block.data(), got);
+        if (got < block.size()) break;
+    }
+    if (std::ferror(in.get())) {
+        throw StationTableError(name, 0, "Cannot read file \"" + name + "\". " + std::strerror(errno));
+    }
+    return Parse(text, name);
+}
+
+StationTable StationTable::Parse(std::string_view text, const std::string& fileName) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+
+    RecordReader reader(text, fileName);
+    const std::string_view headerLine = text.substr(0, text.find('\n'));
+    reader.SetDelimiter(headerLine.find('\t') != std::string_view::npos ? '\t' : ',');
+    std::vector<std::string> fields;
+    std::uint64_t line = 0;
+    if (!reader.Next(fields, line) || (fields.size() == 1 && fields[0].empty()))
+        throwAtLine(fileName, 1, "no header line");
+
+    std::array<std::optional<std::size_t>, kColumnCount> columnAt;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string name = lowerCase(fields[i]);
+        for (const ColumnName& known : kColumnNames) {
+            auto& at = columnAt[static_cast<std::size_t>(known.column)];
+            if (known.name == name && !at) at = i;
+        }
+    }
+    const auto at = [&columnAt](Column column) { return columnAt[static_cast<std::size_t>(column)]; };
+    if (!at(Column::Latitude)) throwAtLine(fileName, 1, "no \"latitude\" column");
+    if (!at(Column::Longitude)) throwAtLine(fileName, 1, "no \"longitude\" column");
+    if (!at(Column::Index) && !at(Column::Wigos)) {
+        throwAtLine(fileName, 1,
+                    "no station column (\"index\", \"traditional_station_identifier\" or "
+                    "\"wigos_station_identifier\")");
+    }
+    const std::size_t headerFields = fields.size();
+    const auto field = [&fields, &at](Column column) -> std::string_view {
+        const std::optional<std::size_t> i = at(column);
+        return i ? std::string_view(fields[*i]) : std::string_view();
+    };
+
+    StationTable table;
+    std::vector<std::uint64_t> lines;  // of each station, for the warnings
+    const auto rows = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    table.m_stations.reserve(rows);
+    lines.reserve(rows);
+    std::size_t turnedWest = 0;
+    std::uint64_t firstTurnedWest = 0;
+    while (reader.Next(fields, line)) {
+        if (fields.size() == 1 && fields[0].empty()) continue;
+        if (fields.size() != headerFields) {
+            throwAtLine(fileName, line,
+                        std::to_string(fields.size()) + " fields where the header has " +
+                            std::to_string(headerFields));
+        }
+        StationPosition station;
+        const std::string_view indexText = field(Column::Index);
+        if (!indexText.empty()) {
+            const std::optional<std::int32_t> index = parseIndex(indexText);
+            if (!index)
+                throwAtLine(
+                    fileName, line,
+                    "index \"" + std::string(indexText) + "\" is not a WMO station index (1 to 5 digits)");
+            station.index = *index;
+        }
+        station.wigosId = field(Column::Wigos);
+        if (station.index < 0 && station.wigosId.starts_with(kWmoIndexWigosPrefix)) {
+            const std::string_view local =
+                std::string_view(station.wigosId).substr(kWmoIndexWigosPrefix.size());
+            if (local.size() == 5) station.index = parseIndex(local).value_or(-1);
+        }
+        if (station.index < 0 && station.wigosId.empty())
+            throwAtLine(fileName, line, "no station index or WIGOS identifier");
+
+        const std::string_view latitude = field(Column::Latitude);
+        if (!parseNumber(latitude, station.latitude) || std::abs(station.latitude) > 90) {
+            throwAtLine(fileName, line,
+                        "latitude \"" + std::string(latitude) + "\" is not a number from -90 to 90");
+        }
+        const std::string_view longitude = field(Column::Longitude);
+        if (!parseNumber(longitude, station.longitude) || std::abs(station.longitude) > 180) {
+            throwAtLine(fileName, line,
+                        "longitude \"" + std::string(longitude) + "\" is not a number from -180 to 180");
+        }
+        const std::string_view elevation = field(Column::Elevation);
+        if (!elevation.empty()) {
+            double metres = 0;
+            if (!parseNumber(elevation, metres))
+                throwAtLine(fileName, line, "elevation \"" + std::string(elevation) + "\" is not a number");
+            station.elevationMetres = metres;
+        }
+        station.name = field(Column::Name);
+
+        const std::int32_t block = station.index / 1000;
+        if (station.index >= 0 && block >= kFirstWesternBlock && block <= kLastWesternBlock &&
+            station.longitude > 0) {
+            station.longitude = -station.longitude;
+            if (turnedWest++ == 0) firstTurnedWest = line;
+        }
+        table.m_stations.push_back(std::move(station));
+        lines.push_back(line);
+    }
+
+    // A station listed again keeps its first row: mark the later ones, then drop them.
+    std::vector<bool> repeated(table.m_stations.size(), false);
+    Duplicates duplicates;
+    const auto markRepeats = [&](auto key, auto present) {
+        std::vector<std::uint32_t> order;
+        for (std::uint32_t i = 0; i < table.m_stations.size(); ++i) {
+            if (present(table.m_stations[i]) && !repeated[i]) order.push_back(i);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return key(table.m_stations[a]) < key(table.m_stations[b]);
+        });
+        for (std::size_t k = 1; k < order.size(); ++k) {
+            if (key(table.m_stations[order[k]]) != key(table.m_stations[order[k - 1]])) continue;
+            repeated[order[k]] = true;
+            ++duplicates.count;
+            const std::uint64_t repeatLine = lines[order[k]];
+            if (duplicates.firstLine == 0 || repeatLine < duplicates.firstLine)
+                duplicates.firstLine = repeatLine;
+        }
+    };
+    markRepeats([](const StationPosition& s) { return s.index; },
+                [](const StationPosition& s) { return s.index >= 0; });
+    markRepeats([](const StationPosition& s) -> const std::string& { return s.wigosId; },
+                [](const StationPosition& s) { return !s.wigosId.empty(); });
+    if (duplicates.count > 0) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < table.m_stations.size(); ++i) {
+            if (repeated[i]) continue;
+            if (kept != i) table.m_stations[kept] = std::move(table.m_stations[i]);
+            ++kept;
+        }
+        table.m_stations.resize(kept);
+    }
+
+    if (turnedWest > 0) {
+        table.m_warnings.push_back(
+            fileName + ": " + std::to_string(turnedWest) +
+            " longitudes in WMO blocks 71 to 88 were east of Greenwich and are taken as "
+            "west (first at line " +
+            std::to_string(firstTurnedWest) + ")");
+    }
+    if (duplicates.count > 0) {
+        table.m_warnings.push_back(fileName + ": " + std::to_string(duplicates.count) +
+                                   " rows repeat a station listed before and are ignored (first at line " +
+                                   std::to_string(duplicates.firstLine) + ")");
+    }
+    table.buildLookups();
+    return table;
+}
+
+void StationTable::Overlay(const StationTable& other) {
+    std::vector<StationPosition> merged;
+    merged.reserve(m_stations.size() + other.m_stations.size());
+    for (StationPosition& ours : m_stations) {
+        const bool replaced = (ours.index >= 0 && other.Find(ours.index) != nullptr) ||
+                              (!ours.wigosId.empty() && other.FindWigos(ours.wigosId) != nullptr);
+        if (!replaced) merged.push_back(std::move(ours));
+    }
+    merged.insert(merged.end(), other.m_stations.begin(), other.m_stations.end());
+    m_stations = std::move(merged);
+    m_warnings.insert(m_warnings.end(), other.m_warnings.begin(), other.m_warnings.end());
+    buildLookups();
+}
+
+const StationPosition* StationTable::Find(std::int32_t index) const {
+    const auto found = std::lower_bound(
+        m_byIndex.begin(), m_byIndex.end(), index,
+        [this](std::uint32_t i, std::int32_t wanted) { return m_stations[i].index < wanted; });
+    return found != m_byIndex.end() && m_stations[*found].index == index ? &m_stations[*found] : nullptr;
+}
+
+const StationPosition* StationTable::FindWigos(std::string_view wigosId) const {
+    if (wigosId.empty()) return nullptr;
+    const auto found = std::lower_bound(m_byWigos.begin(), m_byWigos.end(), wigosId,
+                                        [this](std::uint32_t i, std::string_view wanted) {
+                                            return std::string_view(m_stations[i].wigosId) < wanted;
+                                        });
+    return found != m_byWigos.end() && m_stations[*found].wigosId == wigosId ? &m_stations[*found] : nullptr;
+}
+
+void StationTable::buildLookups() {
+    m_byIndex.clear();
+    m_byWigos.clear();
+    for (std::uint32_t i = 0; i < m_stations.size(); ++i) {
+        if (m_stations[i].index >= 0) m_byIndex.push_back(i);
+        if (!m_stations[i].wigosId.empty()) m_byWigos.push_back(i);
+    }
+    std::sort(m_byIndex.begin(), m_byIndex.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return m_stations[a].index < m_stations[b].index; });
+    std::sort(m_byWigos.begin(), m_byWigos.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return m_stations[a].wigosId < m_stations[b].wigosId;
+    });
+}

@@ -1,0 +1,456 @@
+#include "decode/bulletin_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// What a byte does to the text around it. The reader looks each byte up once.
+enum CharacterClass : std::uint8_t {
+    kGroupCharacter,  // printable ASCII other than "="
+    kBlank,           // blank, tab, VT, FF, the other control characters and DEL: they only separate groups
+    kLineFeed,
+    kCarriageReturn,
+    kEquals,      // end of report
+    kFrame,       // SOH and ETX: start and end of a GTS message
+    kUnreadable,  // 0x80 to 0xFF: no report character; read as '/'
+};
+
+constexpr std::array<std::uint8_t, 256> makeCharacterClasses() {
+    std::array<std::uint8_t, 256> classes{};
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        if (c >= 0x21 && c <= 0x7E) {
+            classes[c] = kGroupCharacter;
+        } else if (c >= 0x80) {
+            classes[c] = kUnreadable;
+        } else {
+            classes[c] = kBlank;
+        }
+    }
+    classes[static_cast<unsigned char>('\n')] = kLineFeed;
+    classes[static_cast<unsigned char>('\r')] = kCarriageReturn;
+    classes[static_cast<unsigned char>('=')] = kEquals;
+    classes[0x01] = kFrame;
+    classes[0x03] = kFrame;
+    return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kCharacterClasses = makeCharacterClasses();
+
+std::uint8_t classOf(char c) { return kCharacterClasses[static_cast<unsigned char>(c)]; }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equalsIgnoringCase(std::string_view group, std::string_view capitals) {
+    if (group.size() != capitals.size()) return false;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        if (upper(group[i]) != capitals[i]) return false;
+    }
+    return true;
+}
+
+// Letters where the pattern has 'A', digits where it has '9'.
+bool matchesPattern(std::string_view group, std::string_view pattern) {
+    if (group.size() != pattern.size()) return false;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        if (pattern[i] == 'A' ? !isLetter(group[i]) : !isDigit(group[i])) return false;
+    }
+    return true;
+}
+
+// T1T2A1A2ii CCCC YYGGgg BBB, by position in the heading line.
+constexpr std::array<std::string_view, 4> kHeadingPatterns = {"AAAA99", "AAAA", "999999", "AAA"};
+constexpr std::size_t kShortestHeading = 3;
+
+bool fitsHeading(std::string_view group, std::size_t position) {
+    return position < kHeadingPatterns.size() && matchesPattern(group, kHeadingPatterns[position]);
+}
+
+// YYGGiw: day, hour, and the wind unit indicator, which may be missing.
+bool isDateTimeGroup(std::string_view group) {
+    return group.size() == 5 && isDigit(group[0]) && isDigit(group[1]) && isDigit(group[2]) &&
+           isDigit(group[3]) && (isDigit(group[4]) || group[4] == '/');
+}
+
+// IIiii
+bool isStationIndex(std::string_view group) { return matchesPattern(group, "99999"); }
+
+// D....D: a ship's call sign, "SHIP", or a buoy's or platform's number.
+bool isCallSign(std::string_view group) {
+    if (group.size() < 3 || group.size() > 9) return false;
+    for (char c : group) {
+        if (!isLetter(c) && !isDigit(c)) return false;
+    }
+    return true;
+}
+
+bool isNil(std::string_view group) { return equalsIgnoringCase(group, "NIL"); }
+
+struct Section0Start {
+    std::string_view group;
+    ReportForm form;
+};
+
+// MiMiMjMj of the forms the reader takes.
+constexpr std::array<Section0Start, 3> kSection0Starts = {{
+    {"AAXX", ReportForm::Land},
+    {"BBXX", ReportForm::Sea},
+    {"OOXX", ReportForm::MobileLand},
+}};
+
+}  // namespace
+
+std::string BulletinHeading::text() const {
+    std::string line = designator + ' ' + centre + ' ' + time;
+    if (!amendment.empty()) line += ' ' + amendment;
+    return line;
+}
+
+BulletinReader::BulletinReader(std::string fileName) : m_fileName(std::move(fileName)) {
+    m_group.reserve(64);
+}
+
+// The bulk of a report: a five-character group of digits and solidi, neither first on its line nor one of
+// the first groups, which alone need checks (a heading, NIL, a sea report's YYGGiw). Such a group can be no
+// MiMiMjMj, heading, ZCZC or NNNN either, so it goes straight into the text.
+inline bool BulletinReader::appendPlainGroup(const char* group, std::size_t length) {
+    if (length != 5 || m_phase != Phase::InReport || !m_lineHasGroup || m_candidateCount != 0 ||
+        m_reportGroups < 3 || m_textLength + 1 + 5 + 1 > kMaxNormalisedReportLength ||
+        !(isDigit(group[0]) || group[0] == '/')) {
+        return false;
+    }
+    m_text[m_textLength] = ' ';
+    std::memcpy(m_text.data() + m_textLength + 1, group, 5);
+    m_textLength += 6;
+    ++m_reportGroups;
+    return true;
+}
+
+void BulletinReader::Feed(std::string_view bytes) {
+    const char* data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const std::uint8_t cls = classOf(data[i]);
+        if (cls == kLineFeed) {
+            endGroup();
+            m_pendingCarriageReturn = false;
+            endLine();
+            ++i;
+            continue;
+        }
+        // CR CR LF is one line end, and so is a CR that no LF follows.
+        if (m_pendingCarriageReturn && cls != kCarriageReturn) {
+            m_pendingCarriageReturn = false;
+            endLine();
+        }
+        switch (cls) {
+            case kGroupCharacter: {
+                std::size_t end = i + 1;
+                while (end < size && classOf(data[end]) == kGroupCharacter) ++end;
+                if (!m_inGroup && end < size && classOf(data[end]) != kUnreadable) {
+                    // The whole group lies in this chunk: read it where it stands, without a copy.
+                    const std::size_t length = end - i;
+                    if (!appendPlainGroup(data + i, length)) {
+                        onGroup(std::string_view(data + i, std::min(length, kMaxNormalisedReportLength)),
+                                m_consumed + i, m_line, false);
+                    }
+                    // Most groups end at one blank, which needs no more than stepping over.
+                    if (data[end] == ' ') ++end;
+                } else {
+                    takeGroupCharacters(data + i, end - i, m_consumed + i);
+                }
+                i = end;
+                continue;
+            }
+            case kUnreadable: {
+                static constexpr char kSolidus = '/';
+                takeGroupCharacters(&kSolidus, 1, m_consumed + i);
+                m_groupGarbled = true;
+                break;
+            }
+            case kCarriageReturn:
+                endGroup();
+                m_pendingCarriageReturn = true;
+                break;
+            case kEquals:
+                endGroup();
+                onEquals();
+                break;
+            case kFrame:
+                endGroup();
+                replayHeadingCandidate();
+                endBulletin();
+                // What follows SOH starts afresh, so a heading right after it still counts as a line's start.
+                m_lineHasGroup = false;
+                break;
+            default:
+                endGroup();
+                break;
+        }
+        ++i;
+    }
+    m_consumed += size;
+}
+
+void BulletinReader::Finish() {
+    endGroup();
+    if (m_pendingCarriageReturn || m_lineHasGroup) {
+        m_pendingCarriageReturn = false;
+        endLine();
+    }
+    endBulletin();
+}
+
+bool BulletinReader::Next(BulletinReport& out) {
+    if (m_readyTaken == m_readyCount) return false;
+    // Member by member: the slot gets the caller's buffers back for the next report.
+    BulletinReport& ready = m_ready[m_readyTaken++];
+    out.origin.file.swap(ready.origin.file);
+    out.origin.line = ready.origin.line;
+    out.origin.byteOffset = ready.origin.byteOffset;
+    out.origin.heading = std::move(ready.origin.heading);
+    out.form = ready.form;
+    out.text.swap(ready.text);
+    out.station.swap(ready.station);
+    out.nil = ready.nil;
+    out.truncated = ready.truncated;
+    out.unterminated = ready.unterminated;
+    out.garbled = ready.garbled;
+    if (m_readyTaken == m_readyCount) m_readyTaken = m_readyCount = 0;
+    return true;
+}
+
+std::size_t BulletinReader::HeldBytes() const {
+    std::size_t held = m_fileName.capacity() + m_group.capacity() + m_section0.capacity() + sizeof m_text +
+                       m_station.capacity();
+    for (const PendingGroup& pending : m_candidate) held += sizeof pending + pending.text.capacity();
+    for (const BulletinReport& report : m_ready) {
+        held += sizeof report + report.text.capacity() + report.station.capacity() +
+                report.origin.file.capacity();
+    }
+    return held;
+}
+
+void BulletinReader::takeGroupCharacters(const char* begin, std::size_t count, std::uint64_t offset) {
+    if (!m_inGroup) {
+        m_inGroup = true;
+        m_group.clear();
+        m_groupOffset = offset;
+        m_groupLine = m_line;
+        m_groupGarbled = false;
+    }
+    // A group this long cannot fit in any report, so what lies past the bound need not be kept.
+    const std::size_t room = kMaxNormalisedReportLength - m_group.size();
+    m_group.append(begin, count < room ? count : room);
+}
+
+void BulletinReader::endGroup() {
+    if (!m_inGroup) return;
+    m_inGroup = false;
+    onGroup(m_group, m_groupOffset, m_groupLine, m_groupGarbled);
+}
+
+void BulletinReader::onGroup(std::string_view group, std::uint64_t offset, std::uint64_t line, bool garbled) {
+    const bool firstOnLine = !m_lineHasGroup;
+    m_lineHasGroup = true;
+    if (m_candidateCount > 0 || (firstOnLine && fitsHeading(group, 0))) {
+        if (m_candidate.size() == m_candidateCount) m_candidate.emplace_back();
+        PendingGroup& pending = m_candidate[m_candidateCount++];
+        pending.text.assign(group);
+        pending.offset = offset;
+        pending.line = line;
+        pending.garbled = garbled;
+        if (!fitsHeading(group, m_candidateCount - 1)) replayHeadingCandidate();
+        return;
+    }
+    dispatchGroup(group, offset, line, garbled);
+}
+
+void BulletinReader::endLine() {
+    if (m_candidateCount >= kShortestHeading) {
+        endBulletin();
+        m_heading = std::make_shared<const BulletinHeading>(
+            BulletinHeading{m_candidate[0].text, m_candidate[1].text, m_candidate[2].text,
+                            m_candidateCount > 3 ? m_candidate[3].text : std::string()});
+        m_candidateCount = 0;
+    } else {
+        replayHeadingCandidate();
+    }
+    if (m_phase == Phase::SkipLine) m_phase = Phase::BetweenReports;
+    ++m_line;
+    m_lineHasGroup = false;
+}
+
+void BulletinReader::replayHeadingCandidate() {
+    const std::size_t count = m_candidateCount;
+    m_candidateCount = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const PendingGroup& pending = m_candidate[k];
+        dispatchGroup(pending.text, pending.offset, pending.line, pending.garbled);
+    }
+}
+
+void BulletinReader::dispatchGroup(std::string_view group, std::uint64_t offset, std::uint64_t line,
+                                   bool garbled) {
+    if (group.size() == 4) {
+        for (const Section0Start& start : kSection0Starts) {
+            if (equalsIgnoringCase(group, start.group)) {
+                startSection0(start.form, start.group, offset, line);
+                return;
+            }
+        }
+        if (equalsIgnoringCase(group, "NNNN") || equalsIgnoringCase(group, "ZCZC")) {
+            endBulletin();
+            return;
+        }
+    }
+    switch (m_phase) {
+        case Phase::AwaitDateTime:
+            if (isDateTimeGroup(group)) {
+                m_section0 += ' ';
+                m_section0 += group;
+                m_section0Garbled = garbled;
+                m_phase = Phase::BetweenReports;
+            } else {
+                m_phase = Phase::Idle;
+            }
+            break;
+        case Phase::BetweenReports:
+            openReport(group, offset, line);
+            break;
+        case Phase::InReport:
+            addGroup(group, garbled);
+            break;
+        case Phase::Idle:
+        case Phase::SkipReport:
+        case Phase::SkipLine:
+            break;
+    }
+}
+
+void BulletinReader::startSection0(ReportForm form, std::string_view mimimjmj, std::uint64_t offset,
+                                   std::uint64_t line) {
+    closeReport(true);
+    m_form = form;
+    m_section0.assign(mimimjmj);
+    m_section0Garbled = false;
+    m_section0Offset = offset;
+    m_section0Line = line;
+    m_section0HasReport = false;
+    m_phase = m_form == ReportForm::Land ? Phase::AwaitDateTime : Phase::BetweenReports;
+}
+
+void BulletinReader::openReport(std::string_view group, std::uint64_t offset, std::uint64_t line) {
+    if (m_form == ReportForm::Land ? !isStationIndex(group) : !isCallSign(group)) {
+        m_phase = Phase::SkipLine;
+        return;
+    }
+    // In the one-line form the report's text begins at its MiMiMjMj.
+    const bool oneLineForm = !m_section0HasReport && line == m_section0Line;
+    m_section0HasReport = true;
+    m_reportOffset = oneLineForm ? m_section0Offset : offset;
+    m_reportLine = oneLineForm ? m_section0Line : line;
+    m_textLength = 0;
+    appendGroup(m_section0);
+    m_text[m_textLength++] = ' ';
+    appendGroup(group);
+    m_station.assign(group);
+    m_reportGroups = 1;
+    m_reportNil = false;
+    m_reportGarbled = m_section0Garbled;
+    m_phase = Phase::InReport;
+}
+
+void BulletinReader::addGroup(std::string_view group, bool garbled) {
+    if (m_form != ReportForm::Land && m_reportGroups == 1 && !isDateTimeGroup(group) && !isNil(group)) {
+        // A call sign must be followed by YYGGiw; without it the line is not a report.
+        m_phase = Phase::SkipLine;
+        return;
+    }
+    const bool nilPosition = m_reportGroups == 1 || (m_form != ReportForm::Land && m_reportGroups == 2);
+    if (nilPosition && isNil(group)) m_reportNil = true;
+    // Room for the blank before the group and the closing "=".
+    if (m_textLength + 1 + group.size() + 1 > kMaxNormalisedReportLength) {
+        emit(true, false);
+        m_phase = Phase::SkipReport;
+        return;
+    }
+    m_text[m_textLength++] = ' ';
+    appendGroup(group);
+    ++m_reportGroups;
+    m_reportGarbled = m_reportGarbled || garbled;
+}
+
+void BulletinReader::appendGroup(std::string_view group) {
+    // Nearly every group has five characters; a copy of known length needs no call.
+    if (group.size() == 5) {
+        std::memcpy(m_text.data() + m_textLength, group.data(), 5);
+    } else {
+        std::memcpy(m_text.data() + m_textLength, group.data(), group.size());
+    }
+    m_textLength += group.size();
+}
+
+void BulletinReader::onEquals() {
+    replayHeadingCandidate();
+    switch (m_phase) {
+        case Phase::InReport:
+            emit(false, false);
+            m_phase = Phase::BetweenReports;
+            break;
+        case Phase::SkipReport:
+        case Phase::SkipLine:
+            m_phase = Phase::BetweenReports;
+            break;
+        case Phase::AwaitDateTime:
+            m_phase = Phase::Idle;
+            break;
+        case Phase::Idle:
+        case Phase::BetweenReports:
+            break;
+    }
+}
+
+void BulletinReader::endBulletin() {
+    closeReport(true);
+    m_heading.reset();
+    m_section0.clear();
+    m_phase = Phase::Idle;
+}
+
+void BulletinReader::closeReport(bool unterminated) {
+    if (m_phase == Phase::InReport) emit(false, unterminated);
+    if (m_phase == Phase::InReport || m_phase == Phase::SkipReport) m_phase = Phase::BetweenReports;
+}
+
+void BulletinReader::emit(bool truncated, bool unterminated) {
+    if (m_readyCount == m_ready.size()) m_ready.emplace_back();
+    BulletinReport& report = m_ready[m_readyCount++];
+    report.origin.file.assign(m_fileName);
+    report.origin.line = m_reportLine;
+    report.origin.byteOffset = m_reportOffset;
+    report.origin.heading = m_heading;
+    report.form = m_form;
+    report.text.assign(m_text.data(), m_textLength);
+    report.text += '=';
+    report.station.assign(m_station);
+    report.nil = m_reportNil;
+    report.truncated = truncated;
+    report.unterminated = unterminated;
+    report.garbled = m_reportGarbled;
+}
+
+std::vector<BulletinReport> ReadBulletinReports(std::string_view bytes, const std::string& fileName) {
+    BulletinReader reader(fileName);
+    reader.Feed(bytes);
+    reader.Finish();
+    std::vector<BulletinReport> reports;
+    BulletinReport report;
+    while (reader.Next(report)) reports.push_back(std::move(report));
+    return reports;
+}

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "chart/station_table.h"
+#include "tools/stations/station_db_record.h"
+
+namespace {
+
+// Lines of the WIGOS station lists that came with the corpus bulletins (gts_data.csv: Cuba, with its
+// longitudes lacking the minus sign; example_with_bufr.csv: Romania).
+constexpr char kCubanList[] =
+    "station_name,wigos_station_identifier,traditional_station_identifier,facility_type,latitude,longitude,"
+    "elevation,barometer_height,territory_name\n"
+    "\"CABO SAN ANTONIO, PINAR DEL RIO\",0-20000-0-78310,78310,Land (fixed),21.86666667,84.95,1.32,,Cuba\n"
+    "PINAR DEL RIO,0-20000-0-78315,78315,Land (fixed),22.41666667,83.68333333,57.5,,Cuba\n"
+    "\"JUCARITO, GRANMA\",0-20000-0-78361,78361,Land (fixed),20.66666667,\"\t76.9000\",12.6,,Cuba\n";
+constexpr char kRomanianList[] =
+    "station_name,wigos_station_identifier,traditional_station_identifier,facility_type,latitude,longitude,"
+    "elevation,barometer_height,territory_name,wmo_region\r\n"
+    "OCNA SUGATAG,0-20000-0-15015,15015,Land (fixed),47.77706163,23.94046026,503,504.43,Romania,6\r\n"
+    "BUCURESTI BANEASA,0-20000-0-15420,15420,Land (fixed),44.510433,26.07819041,90,91.2,Romania,6\r\n";
+
+struct Expected {
+    std::int32_t index;
+    double latitude;
+    double longitude;
+    std::optional<double> elevation;
+    const char* name;
+};
+
+void expectStation(const StationTable& table, const Expected& e, const std::string& context) {
+    const StationPosition* s = table.Find(e.index);
+    ASSERT_NE(s, nullptr) << context << ": " << e.index;
+    EXPECT_DOUBLE_EQ(s->latitude, e.latitude) << context << ": " << e.index;
+    EXPECT_DOUBLE_EQ(s->longitude, e.longitude) << context << ": " << e.index;
+    EXPECT_EQ(s->elevationMetres, e.elevation) << context << ": " << e.index;
+    EXPECT_EQ(s->name, e.name) << context << ": " << e.index;
+}
+
+TEST(StationTable, ShippedTableHoldsKnownStations) {
+    const StationTable table = StationTable::Load(kShippedStationTable);
+    EXPECT_GT(table.Size(), 15000u);
+    EXPECT_TRUE(table.Warnings().empty());
+    const std::vector<Expected> stations = {
+        {12105, 54.20, 16.16, 33, "KOSZALIN"},
+        {3772, 51.48, -0.45, 24, "HEATHROW"},
+        {78310, 21.87, -84.95, std::nullopt, "CABO SAN ANTONIO, PINAR DEL RIO"},
+        {15420, 44.51, 26.08, 90, "BUCURESTI BANEASA"},
+        {89009, -90.00, 0.00, std::nullopt, "AMUNDSEN-SCOTT"},
+        {71624, 43.68, -79.63, 173, "TORONTO LESTER B. PEARSON INT'L A, ONT"},
+    };
+    for (const Expected& e : stations) expectStation(table, e, "shipped");
+    EXPECT_EQ(table.Find(99999), nullptr);
+    EXPECT_EQ(table.Find(-1), nullptr);
+}
+
+TEST(StationTable, ReadsWigosStationListsByColumnName) {
+    const StationTable cuba = StationTable::Parse(kCubanList, "gts_data.csv");
+    for (const Expected& e : std::vector<Expected>{
+             {78310, 21.86666667, -84.95, 1.32, "CABO SAN ANTONIO, PINAR DEL RIO"},
+             {78315, 22.41666667, -83.68333333, 57.5, "PINAR DEL RIO"},
+             {78361, 20.66666667, -76.9, 12.6, "JUCARITO, GRANMA"},
+         }) {
+        expectStation(cuba, e, "gts_data.csv");
+    }
+    EXPECT_EQ(cuba.Warnings(), std::vector<std::string>{
+                                   "gts_data.csv: 3 longitudes in WMO blocks 71 to 88 were east of Greenwich "
+                                   "and are taken as west (first at line 2)"});
+    const StationPosition* byWigos = cuba.FindWigos("0-20000-0-78315");
+    ASSERT_NE(byWigos, nullptr);
+    EXPECT_EQ(byWigos->index, 78315);
+    EXPECT_EQ(cuba.FindWigos("0-20000-0-15015"), nullptr);
+
+    const StationTable romania = StationTable::Parse(kRomanianList, "example_with_bufr.csv");
+    expectStation(romania, {15420, 44.510433, 26.07819041, 90, "BUCURESTI BANEASA"}, "example_with_bufr.csv");
+    EXPECT_TRUE(romania.Warnings().empty());
+}
+
+TEST(StationTable, EasternLongitudesOfTheAmericasAreTakenAsWest) {
+    struct Case {
+        const char* name;
+        const char* row;  // index,wigos_station_identifier,latitude,longitude
+        const char* wigosId;
+        double longitude;
+        bool warned;
+    };
+    const std::vector<Case> cases = {
+        {"Caribbean, sign lost", "78310,,21.87,84.95", "", -84.95, true},
+        {"Canada, sign lost", "71624,,43.68,79.63", "", -79.63, true},
+        {"South America's last block", "88889,,-51.82,58.45", "", -58.45, true},
+        {"already west", "78310,,21.87,-84.95", "", -84.95, false},
+        {"index only in the WIGOS identifier", ",0-20000-0-80222,4.70,74.15", "0-20000-0-80222", -74.15,
+         true},
+        {"Alaska's block crosses the date line", "70414,,52.72,174.11", "", 174.11, false},
+        {"Antarctica is not checked", "89664,,-77.85,166.67", "", 166.67, false},
+        {"Europe", "15420,,44.51,26.08", "", 26.08, false},
+        {"another issuer's WIGOS identifier gives no index", ",0-76-2-78310,21.87,84.95", "0-76-2-78310",
+         84.95, false},
+    };
+    for (const Case& c : cases) {
+        const StationTable table = StationTable::Parse(
+            std::string("index,wigos_station_identifier,latitude,longitude\n") + c.row, "t.csv");
+        const StationPosition* station =
+            *c.wigosId ? table.FindWigos(c.wigosId) : table.Find(std::stoi(std::string(c.row)));
+        ASSERT_NE(station, nullptr) << c.name;
+        EXPECT_DOUBLE_EQ(station->longitude, c.longitude) << c.name;
+        EXPECT_EQ(table.Warnings().size(), c.warned ? 1u : 0u) << c.name;
+    }
+}
+
+TEST(StationTable, MalformedTableNamesFileAndLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+        std::uint64_t line;
+    };
+    const std::string header = "index,latitude,longitude,elevation,name\n";
+    const std::vector<Case> cases = {
+        {"empty file", "", "user.csv:1: no header line", 1},
+        {"no latitude column", "index,lat,longitude\n", "user.csv:1: no \"latitude\" column", 1},
+        {"no longitude column", "index\tlatitude\n", "user.csv:1: no \"longitude\" column", 1},
+        {"no station column", "name,latitude,longitude\n",
+         "user.csv:1: no station column (\"index\", \"traditional_station_identifier\" or "
+         "\"wigos_station_identifier\")",
+         1},
+        {"too few fields", header + "12105,54.2,16.16,33,KOSZALIN\n\n12106,54.2,16.16\n",
+         "user.csv:4: 3 fields where the header has 5", 4},
+        {"too many fields", header + "12105,54.2,16.16,33,KOSZALIN,PL\n",
+         "user.csv:2: 6 fields where the header has 5", 2},
+        {"latitude not a number", header + "12105,9x,16.16,33,KOSZALIN\n",
+         "user.csv:2: latitude \"9x\" is not a number from -90 to 90", 2},
+        {"latitude beyond the pole", header + "12105,90.5,16.16,33,KOSZALIN\n",
+         "user.csv:2: latitude \"90.5\" is not a number from -90 to 90", 2},
+        {"latitude not finite", header + "12105,nan,16.16,33,KOSZALIN\n",
+         "user.csv:2: latitude \"nan\" is not a number from -90 to 90", 2},
+        {"longitude empty", header + "12105,54.2,,33,KOSZALIN\n",
+         "user.csv:2: longitude \"\" is not a number from -180 to 180", 2},
+        {"longitude beyond the date line", header + "12105,54.2,-180.01,33,KOSZALIN\n",
+         "user.csv:2: longitude \"-180.01\" is not a number from -180 to 180", 2},
+        {"index of six digits", header + "121050,54.2,16.16,33,KOSZALIN\n",
+         "user.csv:2: index \"121050\" is not a WMO station index (1 to 5 digits)", 2},
+        {"index with a letter", header + "1210a,54.2,16.16,33,KOSZALIN\n",
+         "user.csv:2: index \"1210a\" is not a WMO station index (1 to 5 digits)", 2},
+        {"elevation not a number", header + "12105,54.2,16.16,high,KOSZALIN\n",
+         "user.csv:2: elevation \"high\" is not a number", 2},
+        {"no station", "index,wigos_station_identifier,latitude,longitude\n,,54.2,16.16\n",
+         "user.csv:2: no station index or WIGOS identifier", 2},
+        {"quote not closed", header + "12105,54.2,16.16,33,\"KOSZALIN\n12106,54.2,16.16,33,X\n",
+         "user.csv:2: quoted field not closed", 2},
+        {"text after a closing quote", header + "12105,54.2,16.16,33,\"KOSZALIN\" PL\n",
+         "user.csv:2: text after the closing quote of a field", 2},
+        {"line count goes on through a quoted line break",
+         header + "12105,54.2,16.16,33,\"KOSZALIN\nPOMORZE\"\n12106,54.2,x,33,X\n",
+         "user.csv:4: longitude \"x\" is not a number from -180 to 180", 4},
+    };
+    for (const Case& c : cases) {
+        try {
+            StationTable::Parse(c.text, "user.csv");
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const StationTableError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message) << c.name;
+            EXPECT_EQ(error.File(), "user.csv") << c.name;
+            EXPECT_EQ(error.Line(), c.line) << c.name;
+        }
+    }
+
+    try {
+        StationTable::Load("tests/data/no such table.csv");
+        ADD_FAILURE() << "missing file: no error";
+    } catch (const StationTableError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open file \"tests/data/no such table.csv\". No such file or directory");
+        EXPECT_EQ(error.Line(), 0u);
+    }
+}
+
+TEST(StationTable, UserTableOverlaysShippedOneAndRepeatsKeepTheFirstRow) {
+    StationTable table = StationTable::Parse(
+        "index\tlatitude\tlongitude\televation\tname\n"
+        "15015\t47.78\t23.94\t503\tOCNA SUGATAG\n"
+        "15420\t44.51\t26.08\t90\tBUCURESTI BANEASA\n"
+        "78310\t21.87\t-84.95\t\tCABO SAN ANTONIO\n",
+        "stations.tsv");
+    const StationTable user = StationTable::Parse(
+        "station_name,wigos_station_identifier,traditional_station_identifier,latitude,longitude\n"
+        "BANEASA NEW,0-20000-0-15420,15420,44.5,26.1\n"
+        "BANEASA AGAIN,0-20000-0-15420,15421,44.4,26.2\n"
+        "BANEASA THIRD,0-20000-0-15422,15420,44.3,26.3\n"
+        "ISLAND,0-20000-0-99001,,10,20\n",
+        "mine.csv");
+    EXPECT_EQ(user.Warnings(),
+              std::vector<std::string>{"mine.csv: 2 rows repeat a station listed before and are "
+                                       "ignored (first at line 3)"});
+    table.Overlay(user);
+    EXPECT_EQ(table.Size(), 4u);
+    expectStation(table, {15420, 44.5, 26.1, std::nullopt, "BANEASA NEW"}, "overlay");
+    expectStation(table, {15015, 47.78, 23.94, 503, "OCNA SUGATAG"}, "overlay");
+    EXPECT_EQ(table.Find(15421), nullptr);
+    EXPECT_EQ(table.FindWigos("0-20000-0-15422"), nullptr);
+    ASSERT_NE(table.FindWigos("0-20000-0-99001"), nullptr);
+    EXPECT_EQ(table.FindWigos("0-20000-0-99001")->name, "ISLAND");
+    EXPECT_EQ(table.Find(99001)->name, "ISLAND");
+    EXPECT_EQ(table.Warnings().size(), 1u);
+}
+
+TEST(StationDbRecord, DecodesTheDatabaseLayoutAndWritesOurTable) {
+    using namespace std::string_literals;
+    // Records as the database holds them (little-endian key; value: index, latitude and longitude in
+    // hundredths as 64-bit integers, flags, elevations, name).
+    const std::string heathrowKey = "\xbc\x0e\x00\x00"s;
+    const std::string heathrow =
+        "\xbc\x0e\x00\x00\x00\x00\x00\x00\x1c\x14\x00\x00\x00\x00\x00\x00\xd3\xff\xff\xff\xff\xff\xff\xff"
+        "----\x00\x00\x00\x00\x08\x00\x00\x00\x00\x00\x00\x00\x18\x00\x00\x00\x04\x00\x00\x00\x19\x00\x00\x00"
+        "\x00\x00\x00\x00HEATHROW\x00"s;
+    const std::string southPoleKey = "\xb1\x5b\x01\x00"s;
+    const std::string southPole =
+        "\xb1\x5b\x01\x00\x00\x00\x00\x00\xd8\xdc\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00"
+        "T-T-\x00\x00\x00\x00\x08\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x00\x00\x00\x13\x0b\x00\x00"
+        "\x00\x00\x00\x00"
+        "AMUNDSEN-SCOTT\x00"s;
+    struct Case {
+        const char* name;
+        std::string key;
+        std::string value;
+        bool decodes;
+    };
+    const std::vector<Case> cases = {
+        {"Heathrow", heathrowKey, heathrow, true},
+        {"South Pole", southPoleKey, southPole, true},
+        {"key and value disagree", southPoleKey, heathrow, false},
+        {"name not terminated", heathrowKey, heathrow.substr(0, heathrow.size() - 1), false},
+        {"no name", heathrowKey, heathrow.substr(0, 56), false},
+        {"short key", heathrowKey.substr(0, 2), heathrow, false},
+    };
+    std::vector<StationDbRecord> records;
+    for (const Case& c : cases) {
+        const std::optional<StationDbRecord> record = DecodeStationDbRecord(c.key, c.value);
+        EXPECT_EQ(record.has_value(), c.decodes) << c.name;
+        if (record) records.push_back(*record);
+    }
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(WriteStationTable(records),
+              "index\tlatitude\tlongitude\televation\tname\n"
+              "03772\t51.48\t-0.45\t24\tHEATHROW\n"
+              "89009\t-90.00\t0.00\t\tAMUNDSEN-SCOTT\n");
+
+    const StationTable table = StationTable::Parse(WriteStationTable(records), "written.tsv");
+    expectStation(table, {3772, 51.48, -0.45, 24, "HEATHROW"}, "written");
+    expectStation(table, {89009, -90.0, 0.0, std::nullopt, "AMUNDSEN-SCOTT"}, "written");
+}
+
+}  // namespace
