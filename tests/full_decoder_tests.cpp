@@ -579,7 +579,7 @@ TEST(FullDecoder, SeaAndMobileSectionZero) {
         EXPECT_EQ(r.verdict.worst, GroupStatus::Decoded) << c.name << ": " << r.groups[0].message;
     }
     const SynopReport ship = DecodeReport("BBXX DBBH 21124 99534 70123 42496 22516 10120 222// 04123=");
-    EXPECT_EQ(groupOf(ship, "41496")->form, "iRixhVV");
+    EXPECT_EQ(groupOf(ship, "42496")->form, "iRixhVV");
     EXPECT_DOUBLE_EQ(ship.values.seaSurfaceTemperatureC.value, 12.3);
     const SynopReport mobile = DecodeReport("OOXX MOB01 21121 99453 10123 12352 01231 42570 22505=");
     EXPECT_EQ(mobile.marsdenSquare.value, 123);
