@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -17,6 +18,11 @@ struct CodeTable {
 
     /// The row of `code`, or nullptr when the table has no such figure.
     const CodeRow* find(int code) const {
+        // Most tables run 0, 1, 2, ... so the row usually sits at its own index.
+        if (code >= 0 && static_cast<std::size_t>(code) < rows.size() &&
+            rows[static_cast<std::size_t>(code)].code == code) {
+            return &rows[static_cast<std::size_t>(code)];
+        }
         for (const CodeRow& row : rows) {
             if (row.code == code) return &row;
         }

@@ -12,6 +12,7 @@ namespace {
 
 constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
 constexpr double kMetresPerFoot = 0.3048;
+constexpr std::string_view kNddff = "Nddff";
 // Above this a wind speed is more likely a coding slip than an observation.
 constexpr double kMaxPlausibleWindMs = 75.0;
 
@@ -826,7 +827,7 @@ void Decoder::decodeCloudAndWind() {
             if (m_r.windUnit != WindUnit::Unknown) setReported(m_v.windSpeedMs, toMetresPerSecond(ff.value));
             if (ff.value == 99) {
                 m_expectHighSpeed = true;
-                m_highSpeedOwner = "Nddff";
+                m_highSpeedOwner = kNddff;
                 m_windWantsHighSpeed = true;
             }
         } else if (ff.state == ValueState::NotReported) {
@@ -854,7 +855,7 @@ void Decoder::decodeHighSpeed() {
         speedElement("wind_speed", fff, "fff", true);
         if (!m_expectHighSpeed) {
             flag(GroupStatus::Suspicious, "00fff follows no group whose ff is 99");
-        } else if (m_highSpeedOwner == "Nddff" && fff.ok()) {
+        } else if (m_highSpeedOwner.data() == kNddff.data() && fff.ok()) {
             m_windGotHighSpeed = true;
             setReported(m_v.windSpeedAsReported, static_cast<double>(fff.value));
             if (m_r.windUnit != WindUnit::Unknown) setReported(m_v.windSpeedMs, toMetresPerSecond(fff.value));
@@ -1871,18 +1872,19 @@ void Decoder::decodeSectionFourGroup() {
 // 222Dsvs, 333, 444, 555 start their sections wherever they stand, so a report re-synchronises on them.
 bool Decoder::decodeHeader() {
     const std::string_view g = current();
+    if ((g.size() != 3 && g.size() != 5) || g[0] != g[1] || g[1] != g[2]) return false;
     int section = 0;
     std::string_view form;
-    if (g == "333") {
+    if (g.size() == 3 && g[0] == '3') {
         section = 3;
         form = "333";
-    } else if (g == "444") {
+    } else if (g.size() == 3 && g[0] == '4') {
         section = 4;
         form = "444";
-    } else if (g == "555") {
+    } else if (g.size() == 3 && g[0] == '5') {
         section = 5;
         form = "555";
-    } else if (m_section <= 1 && g.size() == 5 && g.substr(0, 3) == "222") {
+    } else if (m_section <= 1 && g.size() == 5 && g[0] == '2') {
         // No section 1 group begins with 222: a dew point's sign is 0, 1 or 9.
         section = 2;
         form = "222Dsvs";
@@ -2004,7 +2006,7 @@ void appendGroup(SynopReport& r, std::size_t offset, std::size_t length) {
     g.length = static_cast<std::uint32_t>(length);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
@@ -2014,17 +2016,10 @@ SynopReport DecodeReport(std::string_view text) {
     r.text.assign(text.substr(0, kMaxFullReportLength));
     const std::string_view t = r.text;
 
-    // Split into groups first: the decoder looks ahead, and the count sizes both vectors once.
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < t.size();) {
-        while (i < t.size() && isBlank(t[i])) ++i;
-        if (i == t.size()) break;
-        ++count;
-        while (i < t.size() && !isBlank(t[i])) ++i;
-    }
-    r.groups.reserve(count + 1);
-    r.elements.reserve(count * 4 + 8);
-
+    // Split into groups first: the decoder looks ahead. A group and its blank take six bytes, which sizes
+    // both vectors once for a usual report.
+    r.groups.reserve(t.size() / 6 + 2);
+    r.elements.reserve(t.size() / 2 + 8);
     std::size_t endGroup = SIZE_MAX;  // index of the first group after "="
     for (std::size_t i = 0; i < t.size();) {
         while (i < t.size() && isBlank(t[i])) ++i;
@@ -2041,24 +2036,19 @@ SynopReport DecodeReport(std::string_view text) {
         if (last && endGroup == SIZE_MAX) endGroup = r.groups.size();
     }
     const std::size_t reportGroups = std::min(endGroup, r.groups.size());
-    for (std::size_t i = reportGroups; i < r.groups.size(); ++i) {
-        ReportGroup& g = r.groups[i];
-        g.form = "rest";
-    }
     if (cut) {
         ReportGroup& g = r.groups.emplace_back();
         g.offset = static_cast<std::uint32_t>(kMaxFullReportLength);
         g.length = 0;
-        g.form = "rest";
     }
 
     Decoder decoder(r, reportGroups);
     decoder.run();
     const std::uint8_t lastSection = reportGroups > 0 ? r.groups[reportGroups - 1].section : 0;
 
-    for (std::size_t i = 0; i < r.groups.size(); ++i) {
+    // Whatever follows "=" or the length limit is listed, never read.
+    for (std::size_t i = reportGroups; i < r.groups.size(); ++i) {
         ReportGroup& g = r.groups[i];
-        if (g.form != "rest") continue;
         g.form = "?";
         g.status = GroupStatus::NotPlaced;
         g.section = lastSection;
