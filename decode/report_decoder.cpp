@@ -606,6 +606,9 @@ void Decoder::decodeLongitude() {
                     // The latitude element of the previous group takes the sign too.
                     m_r.elements[m_latitudeElement].value = m_r.latitudeDeg.value;
                 }
+            } else {
+                // Without a valid quadrant the signs of the position are unknown.
+                m_r.elements.back().state = ValueState::Invalid;
             }
         } else if (lo.state == ValueState::NotReported) {
             m_r.longitudeDeg.state = ValueState::NotReported;

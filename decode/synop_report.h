@@ -113,7 +113,7 @@ struct CommonValues {
     Observed<double> windDirectionDeg;        // dd times 10; 0 for calm; not reported for dd 99 (variable)
     bool windVariable = false;                // dd 99
     bool calm = false;                        // dd 00
-    Observed<double> windSpeedMs;             // ff or fff, converted from knots where iw says so
+    Observed<double> windSpeedMs;             // ff or fff in m/s; absent when iw gives no unit
     Observed<double> windSpeedAsReported;     // ff or fff in the unit of iw
     Observed<double> gustMs;                  // 910ff or 911ff of section 3 (the larger)
     Observed<double> maxTemperatureC;         // 1snTxTxTx of section 3

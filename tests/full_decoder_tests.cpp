@@ -366,6 +366,8 @@ TEST(FullDecoder, EachCheckGivesItsStatusAndMessage) {
          "ix = 0 is not in code table 1860; ix = 0 ... "},
         {"iw outside the table", "AAXX 21122 15015 11570 22505", "21122", S::Invalid,
          "iw = 2 is not in code table 1855 (0 or 1: m/s, 3 or 4: knots)"},
+        {"Qc outside the table", "BBXX DBBH 21124 99534 20123 42496 22516", "20123", S::Invalid,
+         "Qc = 2 is not in code table 3333"},
         {"day outside the month", "AAXX 32121 15015 11570 22505", "32121", S::Invalid,
          "YY = 32 is not a day of the month (01 to 31)"},
         {"iR 3 with a 6-group", "AAXX 21121 15015 31570 22505 60001", "60001", S::Suspicious,
