@@ -30,4 +30,15 @@ BENCHMARK(BM_FullDecodeCubanReport);
 void BM_FullDecodeCoastalReport(benchmark::State& state) { decodeEach(state, kCoastalReport); }
 BENCHMARK(BM_FullDecodeCoastalReport);
 
+// A batch reader decodes into one report object and so reuses its buffers.
+void BM_FullDecodeCubanReportReused(benchmark::State& state) {
+    SynopReport r;
+    for (auto _ : state) {
+        DecodeReport(kCubanReport, r);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FullDecodeCubanReportReused);
+
 }  // namespace

@@ -2015,6 +2015,24 @@ bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 SynopReport DecodeReport(std::string_view text) {
     SynopReport r;
+    DecodeReport(text, r);
+    return r;
+}
+
+void DecodeReport(std::string_view text, SynopReport& r) {
+    {
+        // Keep the three buffers' capacity, start every other field afresh.
+        std::string keptText = std::move(r.text);
+        std::vector<ReportGroup> keptGroups = std::move(r.groups);
+        std::vector<Element> keptElements = std::move(r.elements);
+        r = SynopReport{};
+        keptText.clear();
+        keptGroups.clear();
+        keptElements.clear();
+        r.text = std::move(keptText);
+        r.groups = std::move(keptGroups);
+        r.elements = std::move(keptElements);
+    }
     const bool cut = text.size() > kMaxFullReportLength;
     r.text.assign(text.substr(0, kMaxFullReportLength));
     const std::string_view t = r.text;
@@ -2071,7 +2089,6 @@ SynopReport DecodeReport(std::string_view text) {
         r.verdict.invalid += g.status == GroupStatus::Invalid;
         r.verdict.notPlaced += g.status == GroupStatus::NotPlaced;
     }
-    return r;
 }
 
 std::string_view StatusName(GroupStatus status) {

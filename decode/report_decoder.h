@@ -16,3 +16,7 @@ inline constexpr std::size_t kMaxFullReportLength = 4096;
 /// included: they make their group invalid or not placed, never the report. Never fails, never throws
 /// except std::bad_alloc; time and memory grow at most linearly with min(text size, kMaxFullReportLength).
 SynopReport DecodeReport(std::string_view text);
+
+/// The same reading into `report`, whose previous contents are replaced; the capacity of its text and of its
+/// two lists is reused, so a caller that decodes many reports in a row allocates only while they grow.
+void DecodeReport(std::string_view text, SynopReport& report);

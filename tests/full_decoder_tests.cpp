@@ -648,6 +648,22 @@ TEST(FullDecoder, EveryGroupHasItsPlaceAndEveryElementIsNamed) {
     EXPECT_EQ(groupOf(r, "90425")->form, "904tt");
 }
 
+TEST(FullDecoder, DecodingIntoAUsedReportLeavesNothingOfTheOldOne) {
+    SynopReport r =
+        DecodeReport("BBXX DBBH 21124 99534 70123 42496 22516 10120 222// 04123 333 10100 ABCDE=");
+    DecodeReport("AAXX 21121 15015 42570 22505=", r);
+    const SynopReport fresh = DecodeReport("AAXX 21121 15015 42570 22505=");
+    EXPECT_EQ(r.text, fresh.text);
+    EXPECT_EQ(r.form, ReportForm::Land);
+    EXPECT_EQ(r.groups.size(), fresh.groups.size());
+    EXPECT_EQ(r.elements.size(), fresh.elements.size());
+    EXPECT_EQ(r.latitudeDeg.state, ValueState::Absent);
+    EXPECT_EQ(r.values.airTemperatureC.state, ValueState::Absent);
+    EXPECT_EQ(r.values.seaSurfaceTemperatureC.state, ValueState::Absent);
+    EXPECT_EQ(r.verdict.notPlaced, 0);
+    EXPECT_EQ(r.stationId, "15015");
+}
+
 TEST(CodeTables, RowsAgreeWithTheManual) {
     struct Case {
         const CodeTable* table;
