@@ -1,0 +1,2136 @@
+#include "decode/report_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "decode/code_tables.h"
+
+namespace {
+
+constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
+constexpr double kMetresPerFoot = 0.3048;
+constexpr std::string_view kNddff = "Nddff";
+// Above this a wind speed is more likely a coding slip than an observation.
+constexpr double kMaxPlausibleWindMs = 75.0;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool equalsIgnoringCase(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
+
+/// Characters of a group for a message: printable ASCII as it stands, everything else as \xNN, so that
+/// garbage bytes in a report never reach a terminal or a file as control characters.
+void appendQuoted(std::string& out, std::string_view chars) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (char c : chars) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+}
+
+void appendNumber(std::string& out, double value, int decimals) {
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    out.append(buffer, result.ptr);
+}
+
+void appendInt(std::string& out, long value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+/// A run of digits of a group: all digits gives a number, all '/' "not reported", anything else invalid.
+struct Field {
+    ValueState state = ValueState::Absent;
+    int value = 0;
+    std::string_view chars;
+
+    bool ok() const { return state == ValueState::Reported; }
+};
+
+Field field(std::string_view group, std::size_t from, std::size_t count) {
+    Field f;
+    f.chars = group.substr(std::min(from, group.size()), count);
+    if (f.chars.size() != count) {
+        f.state = ValueState::Invalid;
+        return f;
+    }
+    int slashes = 0;
+    int digits = 0;
+    int value = 0;
+    for (char c : f.chars) {
+        if (isDigit(c)) {
+            value = value * 10 + (c - '0');
+            ++digits;
+        } else if (c == '/') {
+            ++slashes;
+        }
+    }
+    if (digits == static_cast<int>(count)) {
+        f.state = ValueState::Reported;
+        f.value = value;
+    } else if (slashes == static_cast<int>(count)) {
+        f.state = ValueState::NotReported;
+    } else {
+        f.state = ValueState::Invalid;
+    }
+    return f;
+}
+
+bool allDigitsOrSolidi(std::string_view group) {
+    return std::all_of(group.begin(), group.end(), [](char c) { return isDigit(c) || c == '/'; });
+}
+
+template <class T>
+void setReported(Observed<T>& target, T value) {
+    target.state = ValueState::Reported;
+    target.value = value;
+}
+
+template <class T>
+void setFrom(Observed<T>& target, const Field& f, T value) {
+    if (f.state == ValueState::Reported) {
+        setReported(target, value);
+    } else if (f.state == ValueState::NotReported) {
+        target.state = ValueState::NotReported;
+    }
+}
+
+// Height of the base of a cloud, hshs (code table 1677), in metres; the range's lower bound for 90-99.
+struct CloudHeight {
+    bool valid = false;
+    double metres = 0;
+    std::string_view meaning;
+};
+
+CloudHeight cloudHeight(int hs) {
+    static constexpr std::string_view kRanges[] = {
+        "less than 50 m", "50 to 100 m",
+        "100 to 200 m",   "200 to 300 m",
+        "300 to 600 m",   "600 to 1000 m",
+        "1000 to 1500 m", "1500 to 2000 m",
+        "2000 to 2500 m", "2500 m or more, or no clouds",
+    };
+    static constexpr double kLower[] = {0, 50, 100, 200, 300, 600, 1000, 1500, 2000, 2500};
+    if (hs <= 50) return {true, 30.0 * hs, hs == 0 ? "less than 30 m" : "in steps of 30 m"};
+    if (hs <= 55) return {};
+    if (hs <= 80) return {true, 300.0 * (hs - 50), "in steps of 300 m"};
+    if (hs <= 88) return {true, 9000.0 + 1500.0 * (hs - 80), "in steps of 1500 m"};
+    if (hs == 89) return {true, 21000, "greater than 21000 m"};
+    return {true, kLower[hs - 90], kRanges[hs - 90]};
+}
+
+// Horizontal visibility, VV (code table 4377), in metres.
+struct Visibility {
+    bool valid = false;
+    double metres = 0;
+    std::string_view meaning;
+};
+
+Visibility visibility(int vv) {
+    static constexpr double kShort[] = {0, 50, 200, 500, 1000, 2000, 4000, 10000, 20000, 50000};
+    static constexpr std::string_view kShortMeaning[] = {
+        "less than 50 m", "50 m", "200 m", "500 m", "1 km", "2 km", "4 km", "10 km", "20 km", "50 km or more",
+    };
+    if (vv == 0) return {true, 0, "less than 100 m"};
+    if (vv <= 50) return {true, 100.0 * vv, "in steps of 100 m"};
+    if (vv <= 55) return {};
+    if (vv <= 80) return {true, 1000.0 * (vv - 50), "in steps of 1 km"};
+    if (vv <= 88) return {true, 30000.0 + 5000.0 * (vv - 80), "in steps of 5 km"};
+    if (vv == 89) return {true, 70000, "greater than 70 km"};
+    return {true, kShort[vv - 90], kShortMeaning[vv - 90]};
+}
+
+// Amount of precipitation, RRR (code table 3590), in millimetres.
+struct Precipitation {
+    double mm = 0;
+    std::string_view meaning;
+};
+
+Precipitation precipitation(int rrr) {
+    if (rrr == 0) return {0, "nil"};
+    if (rrr <= 988) return {static_cast<double>(rrr), ""};
+    if (rrr == 989) return {989, "989 mm or more"};
+    if (rrr == 990) return {0, "trace"};
+    return {0.1 * (rrr - 990), "tenths of a millimetre"};
+}
+
+/// Which forms a section-3 9SpSpspsp group takes that this reader interprets (code table 3778).
+enum class NineKind : std::uint8_t {
+    Time,
+    Speed,
+    Direction,
+    SeaStateForce,
+    SeaStateVisibility,
+    FreshSnow,
+    PresentWeather
+};
+
+struct NineRow {
+    int indicator;  // the three digits 9SpSp sp
+    std::string_view form;
+    NineKind kind;
+    std::string_view name;
+};
+
+// 3778: the 9SpSpspsp groups interpreted here; the others are kept as sent.
+constexpr NineRow kNineRows[] = {
+    {900, "900tt", NineKind::Time, "time_of_commencement_of_present_weather"},
+    {901, "901tt", NineKind::Time, "time_of_ending_of_present_weather"},
+    {902, "902tt", NineKind::Time, "time_of_commencement_of_next_phenomenon"},
+    {903, "903tt", NineKind::Time, "time_of_ending_of_next_phenomenon"},
+    {904, "904tt", NineKind::Time, "time_of_occurrence_of_next_phenomenon"},
+    {907, "907tt", NineKind::Time, "period_of_next_group"},
+    {910, "910ff", NineKind::Speed, "highest_gust_10_min"},
+    {911, "911ff", NineKind::Speed, "highest_gust_past_weather_period"},
+    {912, "912ff", NineKind::Speed, "highest_mean_wind_speed_10_min"},
+    {913, "913ff", NineKind::Speed, "mean_wind_speed_period_of_next_group"},
+    {915, "915dd", NineKind::Direction, "wind_direction_supplementary"},
+    {920, "920SFx", NineKind::SeaStateForce, "state_of_sea"},
+    {921, "921SFx", NineKind::SeaStateForce, "state_of_sea"},
+    {924, "924SVs", NineKind::SeaStateVisibility, "state_of_sea"},
+    {931, "931ss", NineKind::FreshSnow, "fresh_snow_depth"},
+    {960, "960ww", NineKind::PresentWeather, "present_weather_supplementary"},
+    {961, "961ww", NineKind::PresentWeather, "present_weather_supplementary"},
+};
+
+// The radiation groups j5FFFF that follow 55SSS, 553SS and the 554/555 groups, by j5.
+constexpr std::string_view kRadiationNames[] = {
+    "net_radiation_positive",  "net_radiation_negative",       "global_solar_radiation",
+    "diffuse_solar_radiation", "downward_long_wave_radiation", "upward_long_wave_radiation",
+    "short_wave_radiation",
+};
+constexpr std::string_view kHourRadiationForms[] = {"0FFFF", "1FFFF", "2FFFF", "3FFFF",
+                                                    "4FFFF", "5FFFF", "6FFFF"};
+constexpr std::string_view kDayRadiationForms[] = {"0F24F24F24F24", "1F24F24F24F24", "2F24F24F24F24",
+                                                   "3F24F24F24F24", "4F24F24F24F24", "5F24F24F24F24",
+                                                   "6F24F24F24F24"};
+
+// Ordering of the groups of a section: each group kind has a rank; a rank lower than one already seen is
+// out of order, a rank seen before is a repeat unless the kind may be repeated.
+struct SectionOrder {
+    int lastRank = -1;
+    std::string_view lastForm;
+    std::uint32_t seen = 0;
+
+    void reset() { *this = SectionOrder{}; }
+};
+
+class Decoder {
+  public:
+    Decoder(SynopReport& report, std::size_t count) : m_r(report), m_count(count) {}
+
+    void run();
+
+  private:
+    SynopReport& m_r;
+    std::size_t m_count;  // groups before the end of the report
+    CommonValues& m_v = m_r.values;
+    std::size_t m_index = 0;  // the group being decoded
+    ReportGroup* m_g = nullptr;
+    bool m_take = true;  // whether this group's values go into the common values
+    int m_section = 0;
+    SectionOrder m_order;
+
+    // Section 1 facts needed by later checks.
+    std::size_t m_indicatorGroup = SIZE_MAX;  // iRixhVV
+    int m_iR = -1;
+    int m_ix = -1;
+    int m_n = -1;
+    int m_ff = -1;
+    bool m_expectHighSpeed = false;  // ff 99 of Nddff or of a 91x group: 00fff follows
+    std::string_view m_highSpeedOwner;
+    std::size_t m_windGroup = SIZE_MAX;  // Nddff
+    bool m_windWantsHighSpeed = false;
+    bool m_windGotHighSpeed = false;
+    std::size_t m_latitudeElement = SIZE_MAX;
+    std::size_t m_precipitationGroup[2] = {SIZE_MAX, SIZE_MAX};  // 6RRRtR of sections 1 and 3
+    std::size_t m_weatherGroup = SIZE_MAX;
+
+    // Section 3: the radiation groups after a 55-group, j5 rising.
+    bool m_inRadiation = false;
+    bool m_radiationDaily = false;
+    int m_lastRadiationDigit = -1;
+    int m_radiationOnly = -1;  // 4 after 55407/55408/55507/55508
+    std::string_view m_radiationSpecialName;
+    double m_gustMs = -1;
+
+    std::size_t groupCount() const { return m_count; }
+    std::string_view text(std::size_t i) const { return m_r.groupText(m_r.groups[i]); }
+    std::string_view current() const { return text(m_index); }
+
+    void begin(int section, std::string_view form);
+    void finish();
+    void flag(GroupStatus status, std::string_view message);
+    std::string& openMessage(GroupStatus status);
+
+    Element& add(std::string_view name, std::string_view unit);
+    void addNumber(std::string_view name, std::string_view unit, const Field& f, double value);
+    const CodeRow* addCode(std::string_view name, std::string_view symbol, const CodeTable& table,
+                           const Field& f);
+    void addRaw(std::string_view name, const Field& f);
+    bool checkDigits(std::string_view symbol, const Field& f);
+    bool checkLength(std::size_t length);
+    bool place(int rank, bool repeatable);
+
+    double toMetresPerSecond(double speed) const;
+    void speedElement(std::string_view name, const Field& f, std::string_view symbol, bool checkRange);
+
+    // Section 0.
+    void decodeSectionZero();
+    void decodeDayHourWind();
+    void decodeLatitude();
+    void decodeLongitude();
+    void decodeMarsden();
+    void decodeElevation();
+    void decodeStationNumber();
+
+    // Section 1.
+    void decodeSectionOneGroup();
+    void decodeIndicators();
+    void decodeCloudAndWind();
+    void decodeHighSpeed();
+    void decodeTemperature(std::string_view name, Observed<double>* target, bool allowHumidity);
+    void decodeStationPressure();
+    void decodePressureOrGeopotential();
+    void decodeTendency();
+    void decodePrecipitation(int sectionIndex);
+    void decodeWeather();
+    void decodeClouds();
+    void decodeExactTime();
+
+    // Section 2.
+    void decodeSectionTwoGroup();
+    // Section 3.
+    void decodeSectionThreeGroup();
+    void decodeRadiation(int digit);
+    void decodeFiveGroup();
+    void decodeNineGroup();
+    // Section 4.
+    void decodeSectionFourGroup();
+
+    bool decodeHeader();
+    void notPlaced(std::string_view why);
+    void finalChecks();
+    void problemAt(std::size_t group, GroupStatus status, std::string_view message);
+};
+
+void Decoder::begin(int section, std::string_view form) {
+    m_g = &m_r.groups[m_index];
+    m_g->section = static_cast<std::uint8_t>(section);
+    m_g->form = form;
+    m_g->firstElement = static_cast<std::uint32_t>(m_r.elements.size());
+    m_take = true;
+}
+
+void Decoder::finish() {
+    m_g->elementCount = static_cast<std::uint32_t>(m_r.elements.size()) - m_g->firstElement;
+    ++m_index;
+}
+
+std::string& Decoder::openMessage(GroupStatus status) {
+    if (status > m_g->status) m_g->status = status;
+    if (!m_g->message.empty()) m_g->message += "; ";
+    return m_g->message;
+}
+
+void Decoder::flag(GroupStatus status, std::string_view message) { openMessage(status) += message; }
+
+void Decoder::problemAt(std::size_t group, GroupStatus status, std::string_view message) {
+    ReportGroup& g = m_r.groups[group];
+    if (status > g.status) g.status = status;
+    if (!g.message.empty()) g.message += "; ";
+    g.message += message;
+}
+
+Element& Decoder::add(std::string_view name, std::string_view unit) {
+    Element& e = m_r.elements.emplace_back();
+    e.name = name;
+    e.unit = unit;
+    return e;
+}
+
+void Decoder::addNumber(std::string_view name, std::string_view unit, const Field& f, double value) {
+    Element& e = add(name, unit);
+    e.state = f.state;
+    if (f.ok()) e.value = value;
+}
+
+const CodeRow* Decoder::addCode(std::string_view name, std::string_view symbol, const CodeTable& table,
+                                const Field& f) {
+    Element& e = add(name, "");
+    e.state = f.state;
+    e.codeTable = table.number;
+    if (!f.ok()) {
+        checkDigits(symbol, f);
+        return nullptr;
+    }
+    e.code = f.value;
+    e.value = f.value;
+    const CodeRow* row = table.find(f.value);
+    if (row == nullptr) {
+        e.state = ValueState::Invalid;
+        std::string& m = openMessage(GroupStatus::Invalid);
+        m += symbol;
+        m += " = ";
+        m += f.chars;
+        m += " is not in code table ";
+        m += table.number;
+        return nullptr;
+    }
+    e.meaning = row->meaning;
+    return row;
+}
+
+void Decoder::addRaw(std::string_view name, const Field& f) {
+    Element& e = add(name, "");
+    e.state = f.state;
+    if (f.ok()) {
+        e.value = f.value;
+        e.code = f.value;
+    }
+}
+
+bool Decoder::checkDigits(std::string_view symbol, const Field& f) {
+    if (f.state != ValueState::Invalid) return true;
+    std::string& m = openMessage(GroupStatus::Invalid);
+    m += symbol;
+    m += " = \"";
+    appendQuoted(m, f.chars);
+    m += "\": a non-digit where a digit must be";
+    return false;
+}
+
+bool Decoder::checkLength(std::size_t length) {
+    const std::string_view g = current();
+    if (g.size() == length) return true;
+    std::string& m = openMessage(GroupStatus::Invalid);
+    m += '"';
+    appendQuoted(m, g);
+    m += "\" has ";
+    appendInt(m, static_cast<long>(g.size()));
+    m += g.size() == 1 ? " character; the group has " : " characters; the group has ";
+    appendInt(m, static_cast<long>(length));
+    return false;
+}
+
+bool Decoder::place(int rank, bool repeatable) {
+    const std::uint32_t bit = 1u << rank;
+    if ((m_order.seen & bit) != 0 && !repeatable) {
+        std::string& m = openMessage(GroupStatus::Invalid);
+        m += "a second ";
+        m += m_g->form;
+        m += " group in section ";
+        appendInt(m, m_section);
+        m += "; the first one is used";
+        m_take = false;
+        return false;
+    }
+    if (rank < m_order.lastRank) {
+        std::string& m = openMessage(GroupStatus::Suspicious);
+        m += "out of order: ";
+        m += m_g->form;
+        m += " comes before ";
+        m += m_order.lastForm;
+        m += " in section ";
+        appendInt(m, m_section);
+    } else {
+        m_order.lastRank = rank;
+        m_order.lastForm = m_g->form;
+    }
+    m_order.seen |= bit;
+    return true;
+}
+
+double Decoder::toMetresPerSecond(double speed) const {
+    return m_r.windUnit == WindUnit::Knots ? speed * kMetresPerSecondPerKnot : speed;
+}
+
+void Decoder::speedElement(std::string_view name, const Field& f, std::string_view symbol, bool checkRange) {
+    Element& e = add(name, m_r.windUnit == WindUnit::Unknown ? "" : "m/s");
+    e.state = f.state;
+    if (!f.ok()) {
+        checkDigits(symbol, f);
+        return;
+    }
+    if (m_r.windUnit == WindUnit::Unknown) {
+        // Without iw the number cannot be put in any unit: keep it as sent.
+        e.value = f.value;
+        return;
+    }
+    e.value = toMetresPerSecond(f.value);
+    if (checkRange && e.value > kMaxPlausibleWindMs) {
+        std::string& m = openMessage(GroupStatus::Suspicious);
+        m += symbol;
+        m += " = ";
+        appendInt(m, f.value);
+        m += m_r.windUnit == WindUnit::Knots ? " knots (" : " m/s (";
+        if (m_r.windUnit == WindUnit::Knots) {
+            appendNumber(m, e.value, 1);
+            m += " m/s, ";
+        }
+        m += "above 75 m/s) is not a plausible wind speed";
+    }
+}
+
+void Decoder::notPlaced(std::string_view why) {
+    begin(m_section, "?");
+    std::string& m = openMessage(GroupStatus::NotPlaced);
+    m += '"';
+    appendQuoted(m, current());
+    m += "\" ";
+    m += why;
+    finish();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Section 0
+
+// YYGGiw: day, hour and the unit of wind speed.
+void Decoder::decodeDayHourWind() {
+    begin(0, "YYGGiw");
+    if (checkLength(5)) {
+        const Field yy = field(current(), 0, 2);
+        const Field gg = field(current(), 2, 2);
+        const Field iw = field(current(), 4, 1);
+        addNumber("day", "", yy, yy.value);
+        if (checkDigits("YY", yy) && yy.ok()) {
+            if (yy.value >= 1 && yy.value <= 31) {
+                setReported(m_r.day, yy.value);
+            } else {
+                m_r.elements.back().state = ValueState::Invalid;
+                flag(GroupStatus::Invalid,
+                     "YY = " + std::string(yy.chars) + " is not a day of the month (01 to 31)");
+            }
+        } else if (yy.state == ValueState::NotReported) {
+            m_r.day.state = ValueState::NotReported;
+        }
+        addNumber("hour", "h", gg, gg.value);
+        if (checkDigits("GG", gg) && gg.ok()) {
+            if (gg.value <= 23) {
+                setReported(m_r.hour, gg.value);
+                m_r.minute.state = ValueState::NotReported;
+            } else {
+                m_r.elements.back().state = ValueState::Invalid;
+                flag(GroupStatus::Invalid, "GG = " + std::string(gg.chars) + " is not an hour (00 to 23)");
+            }
+        } else if (gg.state == ValueState::NotReported) {
+            m_r.hour.state = ValueState::NotReported;
+        }
+        const CodeRow* row = addCode("wind_unit", "iw", codes::kWindUnit, iw);
+        if (row != nullptr) {
+            m_r.windUnit = row->code <= 1 ? WindUnit::MetresPerSecond : WindUnit::Knots;
+            m_r.windMeasured = row->code == 1 || row->code == 4;
+        } else if (iw.ok()) {
+            m_g->message += " (0 or 1: m/s, 3 or 4: knots)";
+        }
+    }
+    finish();
+}
+
+// IIiii: block and station number.
+void Decoder::decodeStationNumber() {
+    begin(0, "IIiii");
+    m_r.stationId = std::string(current());
+    if (checkLength(5)) {
+        const Field id = field(current(), 0, 5);
+        addNumber("station_number", "", id, id.value);
+        if (checkDigits("IIiii", id)) setFrom(m_r.stationNumber, id, id.value);
+    }
+    finish();
+}
+
+// 99LaLaLa: latitude in tenths of a degree.
+void Decoder::decodeLatitude() {
+    begin(0, "99LaLaLa");
+    if (checkLength(5)) {
+        if (current().substr(0, 2) != "99") {
+            flag(GroupStatus::Invalid, "the position group must begin with 99");
+        } else {
+            const Field la = field(current(), 2, 3);
+            m_latitudeElement = m_r.elements.size();
+            addNumber("latitude", "deg", la, 0.1 * la.value);
+            if (checkDigits("LaLaLa", la) && la.ok()) {
+                if (la.value > 900) {
+                    m_r.elements.back().state = ValueState::Invalid;
+                    flag(GroupStatus::Invalid,
+                         "LaLaLa = " + std::string(la.chars) + " is above 90.0 degrees");
+                } else {
+                    setReported(m_r.latitudeDeg, 0.1 * la.value);
+                }
+            } else if (la.state == ValueState::NotReported) {
+                m_r.latitudeDeg.state = ValueState::NotReported;
+            }
+        }
+    }
+    finish();
+}
+
+// QcLoLoLoLo: quadrant and longitude in tenths of a degree; the quadrant gives both signs.
+void Decoder::decodeLongitude() {
+    begin(0, "QcLoLoLoLo");
+    if (checkLength(5)) {
+        const Field qc = field(current(), 0, 1);
+        const Field lo = field(current(), 1, 4);
+        const CodeRow* quadrant = addCode("quadrant", "Qc", codes::kQuadrant, qc);
+        addNumber("longitude", "deg", lo, 0.1 * lo.value);
+        if (checkDigits("LoLoLoLo", lo) && lo.ok()) {
+            if (lo.value > 1800) {
+                m_r.elements.back().state = ValueState::Invalid;
+                flag(GroupStatus::Invalid, "LoLoLoLo = " + std::string(lo.chars) + " is above 180.0 degrees");
+            } else if (quadrant != nullptr) {
+                const bool west = quadrant->code == 5 || quadrant->code == 7;
+                const bool south = quadrant->code == 3 || quadrant->code == 5;
+                m_r.elements.back().value = west ? -0.1 * lo.value : 0.1 * lo.value;
+                setReported(m_r.longitudeDeg, m_r.elements.back().value);
+                if (south && m_r.latitudeDeg.isReported()) {
+                    m_r.latitudeDeg.value = -m_r.latitudeDeg.value;
+                    // The latitude element of the previous group takes the sign too.
+                    m_r.elements[m_latitudeElement].value = m_r.latitudeDeg.value;
+                }
+            } else {
+                // Without a valid quadrant the signs of the position are unknown.
+                m_r.elements.back().state = ValueState::Invalid;
+            }
+        } else if (lo.state == ValueState::NotReported) {
+            m_r.longitudeDeg.state = ValueState::NotReported;
+        }
+    }
+    finish();
+}
+
+// MMMULaULo: Marsden square and the unit digits of latitude and longitude.
+void Decoder::decodeMarsden() {
+    begin(0, "MMMULaULo");
+    if (checkLength(5)) {
+        const Field mmm = field(current(), 0, 3);
+        const Field ula = field(current(), 3, 1);
+        const Field ulo = field(current(), 4, 1);
+        addNumber("marsden_square", "", mmm, mmm.value);
+        if (checkDigits("MMM", mmm)) setFrom(m_r.marsdenSquare, mmm, mmm.value);
+        addNumber("latitude_units_digit", "", ula, ula.value);
+        checkDigits("ULa", ula);
+        addNumber("longitude_units_digit", "", ulo, ulo.value);
+        checkDigits("ULo", ulo);
+        // The unit digits repeat those of the position group; a mismatch means one of them is wrong.
+        if (ula.ok() && m_r.latitudeDeg.isReported() &&
+            static_cast<int>(std::abs(m_r.latitudeDeg.value)) % 10 != ula.value) {
+            flag(GroupStatus::Suspicious,
+                 "ULa = " + std::string(ula.chars) + " differs from the units digit of the latitude");
+        }
+        if (ulo.ok() && m_r.longitudeDeg.isReported() &&
+            static_cast<int>(std::abs(m_r.longitudeDeg.value)) % 10 != ulo.value) {
+            flag(GroupStatus::Suspicious,
+                 "ULo = " + std::string(ulo.chars) + " differs from the units digit of the longitude");
+        }
+    }
+    finish();
+}
+
+// h0h0h0h0im: elevation of a mobile station and its unit.
+void Decoder::decodeElevation() {
+    begin(0, "h0h0h0h0im");
+    if (checkLength(5)) {
+        const Field h = field(current(), 0, 4);
+        const Field im = field(current(), 4, 1);
+        const CodeRow* unit = addCode("elevation_unit", "im", codes::kElevationUnit, im);
+        const double factor = unit != nullptr && unit->code >= 5 ? kMetresPerFoot : 1.0;
+        addNumber("elevation", "m", h, h.value * factor);
+        if (checkDigits("h0h0h0h0", h)) {
+            if (h.ok() && unit != nullptr) {
+                setReported(m_r.elevationM, h.value * factor);
+            } else if (h.ok()) {
+                m_r.elements.back().state = ValueState::Invalid;
+            } else {
+                setFrom(m_r.elevationM, h, 0.0);
+            }
+        }
+    }
+    finish();
+}
+
+void Decoder::decodeSectionZero() {
+    const std::string_view first = text(0);
+    begin(0, "MiMiMjMj");
+    if (first == "AAXX") {
+        m_r.form = ReportForm::Land;
+    } else if (first == "BBXX") {
+        m_r.form = ReportForm::Sea;
+    } else if (first == "OOXX") {
+        m_r.form = ReportForm::Mobile;
+    } else {
+        std::string& m = openMessage(GroupStatus::Invalid);
+        m += '"';
+        appendQuoted(m, first);
+        m += "\" is not AAXX, BBXX or OOXX; the report is read as AAXX";
+    }
+    finish();
+
+    if (m_r.form == ReportForm::Sea || m_r.form == ReportForm::Mobile) {
+        if (m_index < groupCount()) {
+            begin(0, "D....D");
+            m_r.stationId = std::string(current());
+            finish();
+        }
+        if (m_index < groupCount()) decodeDayHourWind();
+        if (m_index < groupCount()) decodeLatitude();
+        if (m_index < groupCount()) decodeLongitude();
+        if (m_r.form == ReportForm::Mobile) {
+            if (m_index < groupCount()) decodeMarsden();
+            if (m_index < groupCount()) decodeElevation();
+        }
+    } else {
+        if (m_index < groupCount()) decodeDayHourWind();
+        if (m_index < groupCount()) decodeStationNumber();
+    }
+    if (m_index < groupCount() && equalsIgnoringCase(current(), "NIL")) {
+        begin(0, "NIL");
+        m_r.nil = true;
+        finish();
+    }
+    // A station identifier sent twice would otherwise be read as iRixhVV and shift every later group.
+    if (m_r.form != ReportForm::Sea && m_r.form != ReportForm::Mobile && m_index < groupCount() &&
+        !m_r.stationId.empty() && current() == m_r.stationId) {
+        begin(0, "IIiii");
+        std::string& m = openMessage(GroupStatus::Invalid);
+        m += '"';
+        appendQuoted(m, current());
+        m += "\" repeats IIiii: the station identifier is sent once; read on from the next group";
+        finish();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Section 1
+
+// iRixhVV: where precipitation and weather stand, height of the lowest cloud, visibility.
+void Decoder::decodeIndicators() {
+    begin(1, "iRixhVV");
+    m_indicatorGroup = m_index;
+    if (checkLength(5)) {
+        const Field iR = field(current(), 0, 1);
+        const Field ix = field(current(), 1, 1);
+        const Field h = field(current(), 2, 1);
+        const Field vv = field(current(), 3, 2);
+        if (const CodeRow* row =
+                addCode("precipitation_indicator", "iR", codes::kPrecipitationIndicator, iR)) {
+            m_iR = row->code;
+        }
+        if (const CodeRow* row = addCode("station_operation", "ix", codes::kStationOperation, ix)) {
+            m_ix = row->code;
+            m_v.weatherTables =
+                (m_ix == 7 || m_ix == 5 || m_ix == 6) ? WeatherTables::Automatic : WeatherTables::Manned;
+        }
+        Element& base = add("cloud_base_height", "m");
+        base.state = h.state;
+        base.codeTable = "1600";
+        setFrom(m_v.cloudBaseCode, h, h.value);
+        if (h.ok()) {
+            const codes::HeightRange& range = codes::kCloudBaseHeights[h.value];
+            base.code = h.value;
+            base.value = range.lowerM;
+            base.meaning = range.meaning;
+            setReported(m_v.cloudBaseLowerM, range.lowerM);
+            if (range.upperM >= 0) {
+                setReported(m_v.cloudBaseUpperM, range.upperM);
+            } else {
+                m_v.cloudBaseUpperM.state = ValueState::NotReported;
+            }
+        } else {
+            checkDigits("h", h);
+            setFrom(m_v.cloudBaseLowerM, h, 0.0);
+            setFrom(m_v.cloudBaseUpperM, h, 0.0);
+        }
+        Element& vis = add("visibility", "m");
+        vis.state = vv.state;
+        vis.codeTable = "4377";
+        if (vv.ok()) {
+            vis.code = vv.value;
+            const Visibility v = visibility(vv.value);
+            if (v.valid) {
+                vis.value = v.metres;
+                vis.meaning = v.meaning;
+                setReported(m_v.visibilityM, v.metres);
+            } else {
+                vis.state = ValueState::Invalid;
+                flag(GroupStatus::Invalid,
+                     "VV = " + std::string(vv.chars) + " is not in code table 4377 (51 to 55 are not used)");
+            }
+        } else {
+            checkDigits("VV", vv);
+            setFrom(m_v.visibilityM, vv, 0.0);
+        }
+    }
+    finish();
+}
+
+// Nddff: total cloud cover, wind direction and speed.
+void Decoder::decodeCloudAndWind() {
+    begin(1, "Nddff");
+    m_windGroup = m_index;
+    if (checkLength(5)) {
+        const Field n = field(current(), 0, 1);
+        const Field dd = field(current(), 1, 2);
+        const Field ff = field(current(), 3, 2);
+        if (const CodeRow* row = addCode("total_cloud_cover", "N", codes::kCloudCover, n)) {
+            m_n = row->code;
+            setReported(m_v.totalCloudOktas, row->code);
+        } else if (n.state == ValueState::NotReported) {
+            m_v.totalCloudOktas.state = ValueState::NotReported;
+        }
+        Element& dir = add("wind_direction", "deg");
+        dir.state = dd.state;
+        dir.codeTable = "0877";
+        if (dd.ok()) {
+            dir.code = dd.value;
+            if (dd.value == 0) {
+                dir.meaning = "calm";
+                m_v.calm = true;
+                setReported(m_v.windDirectionDeg, 0.0);
+            } else if (dd.value == 99) {
+                dir.meaning = "variable, or all directions";
+                dir.state = ValueState::NotReported;
+                m_v.windVariable = true;
+                m_v.windDirectionDeg.state = ValueState::NotReported;
+            } else if (dd.value <= 36) {
+                dir.value = 10.0 * dd.value;
+                dir.meaning = "direction from which the wind blows, tens of degrees";
+                setReported(m_v.windDirectionDeg, dir.value);
+            } else {
+                dir.state = ValueState::Invalid;
+                flag(GroupStatus::Invalid, "dd = " + std::string(dd.chars) +
+                                               " is not a wind direction (code table 0877: 00 to 36, or 99)");
+            }
+        } else {
+            checkDigits("dd", dd);
+            setFrom(m_v.windDirectionDeg, dd, 0.0);
+        }
+        speedElement("wind_speed", ff, "ff", true);
+        if (ff.ok()) {
+            m_ff = ff.value;
+            setReported(m_v.windSpeedAsReported, static_cast<double>(ff.value));
+            if (m_r.windUnit != WindUnit::Unknown) setReported(m_v.windSpeedMs, toMetresPerSecond(ff.value));
+            if (ff.value == 99) {
+                m_expectHighSpeed = true;
+                m_highSpeedOwner = kNddff;
+                m_windWantsHighSpeed = true;
+            }
+        } else if (ff.state == ValueState::NotReported) {
+            m_v.windSpeedAsReported.state = ValueState::NotReported;
+            m_v.windSpeedMs.state = ValueState::NotReported;
+        }
+        if (dd.ok() && ff.ok()) {
+            if (dd.value == 0 && ff.value != 0) {
+                flag(GroupStatus::Suspicious,
+                     "dd = 00 (calm) with ff = " + std::string(ff.chars) + ": calm has speed 00");
+            } else if (dd.value != 0 && dd.value <= 36 && ff.value == 0) {
+                flag(GroupStatus::Suspicious,
+                     "ff = 00 (calm) with dd = " + std::string(dd.chars) + ": calm has direction 00");
+            }
+        }
+    }
+    finish();
+}
+
+// 00fff: wind speed of 99 units or more, following the group whose ff is 99.
+void Decoder::decodeHighSpeed() {
+    begin(m_section, "00fff");
+    if (checkLength(5)) {
+        const Field fff = field(current(), 2, 3);
+        speedElement("wind_speed", fff, "fff", true);
+        if (!m_expectHighSpeed) {
+            flag(GroupStatus::Suspicious, "00fff follows no group whose ff is 99");
+        } else if (m_highSpeedOwner.data() == kNddff.data() && fff.ok()) {
+            m_windGotHighSpeed = true;
+            setReported(m_v.windSpeedAsReported, static_cast<double>(fff.value));
+            if (m_r.windUnit != WindUnit::Unknown) setReported(m_v.windSpeedMs, toMetresPerSecond(fff.value));
+        } else if (fff.ok() && m_r.windUnit != WindUnit::Unknown) {
+            m_gustMs = std::max(m_gustMs, toMetresPerSecond(fff.value));
+            setReported(m_v.gustMs, m_gustMs);
+        }
+        if (fff.ok() && fff.value < 99) {
+            flag(GroupStatus::Suspicious,
+                 "fff = " + std::string(fff.chars) + " is below 99: ff alone would do");
+        }
+    }
+    m_expectHighSpeed = false;
+    finish();
+}
+
+// 1snTTT, 2snTdTdTd, 1snTxTxTx, 2snTnTnTn: a temperature in tenths of a degree; sn 9 in a section 1
+// 2-group makes it 29UUU, relative humidity.
+void Decoder::decodeTemperature(std::string_view name, Observed<double>* target, bool allowHumidity) {
+    const std::string_view g = current();
+    const Field sn = field(g, 1, 1);
+    const Field ttt = field(g, 2, 3);
+    if (allowHumidity && sn.ok() && sn.value == 9) {
+        m_g->form = "29UUU";
+        addNumber("relative_humidity", "%", ttt, ttt.value);
+        if (checkDigits("UUU", ttt) && ttt.ok()) {
+            if (ttt.value > 100) {
+                m_r.elements.back().state = ValueState::Invalid;
+                flag(GroupStatus::Invalid, "UUU = " + std::string(ttt.chars) + " is above 100 %");
+            } else if (m_take) {
+                setReported(m_v.relativeHumidityPercent, static_cast<double>(ttt.value));
+            }
+        } else if (ttt.state == ValueState::NotReported && m_take) {
+            m_v.relativeHumidityPercent.state = ValueState::NotReported;
+        }
+        return;
+    }
+    Element& e = add(name, "degC");
+    e.state = ttt.state;
+    if (sn.state == ValueState::Invalid || (sn.ok() && sn.value > 1)) {
+        e.state = ValueState::Invalid;
+        std::string& m = openMessage(GroupStatus::Invalid);
+        m += "sn = \"";
+        appendQuoted(m, sn.chars);
+        m += allowHumidity ? "\" is not a sign (code table 3845: 0 or 1; 9 for humidity)"
+                           : "\" is not a sign (code table 3845: 0 or 1)";
+        return;
+    }
+    const std::string_view symbol = name == "air_temperature"       ? "TTT"
+                                    : name == "dew_point"           ? "TdTdTd"
+                                    : name == "maximum_temperature" ? "TxTxTx"
+                                                                    : "TnTnTn";
+    if (!checkDigits(symbol, ttt)) return;
+    if (!ttt.ok()) {
+        if (m_take && target != nullptr) target->state = ValueState::NotReported;
+        return;
+    }
+    if (sn.state == ValueState::NotReported) {
+        e.state = ValueState::Invalid;
+        flag(GroupStatus::Invalid, "sn = / leaves the sign of the temperature open");
+        return;
+    }
+    const double value = (sn.value == 1 ? -0.1 : 0.1) * ttt.value;
+    e.value = value;
+    const bool dewPoint = name == "dew_point";
+    const double low = -80.0;
+    const double high = dewPoint ? 40.0 : 60.0;
+    if (value < low || value > high) {
+        std::string& m = openMessage(GroupStatus::Suspicious);
+        m += name == "air_temperature" ? "air temperature "
+             : name == "dew_point"     ? "dew point "
+                                       : "temperature ";
+        appendNumber(m, value, 1);
+        m += " degC is outside ";
+        appendNumber(m, low, 0);
+        m += " to ";
+        appendNumber(m, high, 0);
+        m += " degC";
+    }
+    if (dewPoint && m_v.airTemperatureC.isReported() && value > m_v.airTemperatureC.value + 1e-9) {
+        std::string& m = openMessage(GroupStatus::Suspicious);
+        m += "dew point ";
+        appendNumber(m, value, 1);
+        m += " degC is above the air temperature ";
+        appendNumber(m, m_v.airTemperatureC.value, 1);
+        m += " degC";
+    }
+    if (m_take && target != nullptr) setReported(*target, value);
+}
+
+// 3P0P0P0P0: pressure at station level, tenths of hPa, thousands digit omitted.
+void Decoder::decodeStationPressure() {
+    const Field p = field(current(), 1, 4);
+    const double hpa = p.ok() ? 0.1 * p.value + (p.value < 1000 ? 1000.0 : 0.0) : 0.0;
+    addNumber("station_pressure", "hPa", p, hpa);
+    if (!checkDigits("P0P0P0P0", p)) return;
+    if (p.ok() && (hpa < 400.0 || hpa > 1090.0)) {
+        std::string& m = openMessage(GroupStatus::Suspicious);
+        m += "station pressure ";
+        appendNumber(m, hpa, 1);
+        m += " hPa is outside 400 to 1090 hPa";
+    }
+    if (m_take) setFrom(m_v.stationPressureHpa, p, hpa);
+}
+
+// 4PPPP: sea-level pressure (0000-0999: 1000.0-1099.9 hPa, 9000-9999: 900.0-999.9 hPa), or 4a3hhh: the
+// geopotential of a standard surface from a high station (a3 1, 2, 5, 7, 8).
+void Decoder::decodePressureOrGeopotential() {
+    const std::string_view g = current();
+    const Field a3 = field(g, 1, 1);
+    if (a3.ok() && a3.value != 0 && a3.value != 9) {
+        m_g->form = "4a3hhh";
+        const CodeRow* surface = addCode("standard_isobaric_surface", "a3", codes::kStandardSurface, a3);
+        const Field hhh = field(g, 2, 3);
+        double gpm = hhh.value;
+        if (surface != nullptr) {
+            // hhh drops the thousands; each surface's usual height range restores them.
+            switch (surface->code) {
+                case 1:
+                    gpm = hhh.value >= 500 ? 500.0 - hhh.value : hhh.value;
+                    break;
+                case 2:
+                    gpm = hhh.value < 300 ? 1000.0 + hhh.value : hhh.value;
+                    break;
+                case 8:
+                    gpm = 1000.0 + hhh.value;
+                    break;
+                case 7:
+                    gpm = hhh.value < 500 ? 3000.0 + hhh.value : 2000.0 + hhh.value;
+                    break;
+                case 5:
+                    gpm = hhh.value >= 800 ? 4000.0 + hhh.value : 5000.0 + hhh.value;
+                    break;
+                default:
+                    break;
+            }
+        }
+        addNumber("geopotential_height", "gpm", hhh, gpm);
+        if (surface == nullptr) {
+            m_r.elements.back().state = ValueState::Invalid;
+            m_g->message += " (1, 2, 5, 7 or 8), and 4";
+            m_g->message += g.substr(1);
+            m_g->message += " is not a sea-level pressure either";
+            return;
+        }
+        if (!checkDigits("hhh", hhh)) return;
+        if (m_take) {
+            static constexpr int kHpa[] = {0, 1000, 925, 0, 0, 500, 0, 700, 850, 0};
+            setReported(m_v.standardSurfaceHpa, kHpa[surface->code]);
+            setFrom(m_v.geopotentialGpm, hhh, gpm);
+        }
+        return;
+    }
+    const Field p = field(g, 1, 4);
+    const double hpa = p.ok() ? 0.1 * p.value + (p.value < 5000 ? 1000.0 : 0.0) : 0.0;
+    addNumber("sea_level_pressure", "hPa", p, hpa);
+    if (!checkDigits("PPPP", p)) return;
+    if (p.ok() && (hpa < 850.0 || hpa > 1090.0)) {
+        std::string& m = openMessage(GroupStatus::Suspicious);
+        m += "sea-level pressure ";
+        appendNumber(m, hpa, 1);
+        m += " hPa is outside 850 to 1090 hPa";
+    }
+    if (m_take) setFrom(m_v.seaLevelPressureHpa, p, hpa);
+}
+
+// 5appp: characteristic and amount of the pressure tendency over three hours, tenths of hPa.
+void Decoder::decodeTendency() {
+    const Field a = field(current(), 1, 1);
+    const Field ppp = field(current(), 2, 3);
+    const CodeRow* row = addCode("pressure_tendency_characteristic", "a", codes::kTendency, a);
+    // a 0-3: pressure now higher than (or as) 3 hours ago, 4: the same, 5-8: lower.
+    const double sign = row != nullptr && row->code >= 5 ? -1.0 : 1.0;
+    addNumber("pressure_change_3h", "hPa", ppp, sign * 0.1 * ppp.value);
+    if (!checkDigits("ppp", ppp)) return;
+    if (row != nullptr && row->code == 4 && ppp.ok() && ppp.value != 0) {
+        flag(GroupStatus::Suspicious, "a = 4 (steady) with a change of " + std::string(ppp.chars));
+    }
+    if (!m_take) return;
+    if (row != nullptr)
+        setReported(m_v.tendencyCharacteristic, row->code);
+    else if (a.state == ValueState::NotReported)
+        m_v.tendencyCharacteristic.state = ValueState::NotReported;
+    if (row != nullptr || !ppp.ok()) setFrom(m_v.pressureChange3hHpa, ppp, sign * 0.1 * ppp.value);
+}
+
+// 6RRRtR: amount of precipitation and the period it covers.
+void Decoder::decodePrecipitation(int sectionIndex) {
+    m_precipitationGroup[sectionIndex] = m_index;
+    const Field rrr = field(current(), 1, 3);
+    const Field tr = field(current(), 4, 1);
+    Element& amount = add("precipitation_amount", "mm");
+    amount.state = rrr.state;
+    amount.codeTable = "3590";
+    Precipitation p;
+    if (rrr.ok()) {
+        p = precipitation(rrr.value);
+        amount.code = rrr.value;
+        amount.value = p.mm;
+        amount.meaning = p.meaning;
+    } else {
+        checkDigits("RRR", rrr);
+    }
+    Element& period = add("precipitation_period", "h");
+    period.state = tr.state;
+    period.codeTable = "4019";
+    double hours = 0;
+    if (tr.ok()) {
+        period.code = tr.value;
+        if (tr.value >= 1) {
+            const codes::PeriodRow& row = codes::kPrecipitationPeriods[tr.value - 1];
+            hours = row.hours;
+            period.value = hours;
+            period.meaning = row.meaning;
+        } else {
+            period.state = ValueState::Invalid;
+            flag(GroupStatus::Invalid, "tR = 0 is not in code table 4019 (1 to 9)");
+        }
+    } else {
+        checkDigits("tR", tr);
+    }
+    if (!m_take) return;
+    Observed<double>& mm = sectionIndex == 0 ? m_v.precipitationMm : m_v.precipitationSection3Mm;
+    Observed<double>& h = sectionIndex == 0 ? m_v.precipitationPeriodH : m_v.precipitationSection3PeriodH;
+    setFrom(mm, rrr, p.mm);
+    if (period.state == ValueState::Reported)
+        setReported(h, hours);
+    else if (tr.state == ValueState::NotReported)
+        h.state = ValueState::NotReported;
+}
+
+// 7wwW1W2 or 7wawaWa1Wa2: present and past weather; ix chooses the tables.
+void Decoder::decodeWeather() {
+    m_weatherGroup = m_index;
+    const bool automatic = m_v.weatherTables == WeatherTables::Automatic;
+    if (automatic) m_g->form = "7wawaWa1Wa2";
+    const Field ww = field(current(), 1, 2);
+    const Field w1 = field(current(), 3, 1);
+    const Field w2 = field(current(), 4, 1);
+    const CodeRow* present =
+        addCode("present_weather", automatic ? "wawa" : "ww",
+                automatic ? codes::kAutomaticPresentWeather : codes::kPresentWeather, ww);
+    const CodeTable& past = automatic ? codes::kAutomaticPastWeather : codes::kPastWeather;
+    const CodeRow* first = addCode("past_weather_1", automatic ? "Wa1" : "W1", past, w1);
+    const CodeRow* second = addCode("past_weather_2", automatic ? "Wa2" : "W2", past, w2);
+    // The past weather is coded so that W1 holds the higher figure.
+    if (first != nullptr && second != nullptr && second->code > first->code) {
+        flag(GroupStatus::Suspicious, std::string(automatic ? "Wa2" : "W2") + " = " + std::string(w2.chars) +
+                                          " is higher than " + (automatic ? "Wa1" : "W1") + " = " +
+                                          std::string(w1.chars) + "; the higher figure goes first");
+    }
+    if (!m_take) return;
+    if (present != nullptr)
+        setReported(m_v.presentWeather, present->code);
+    else if (ww.state == ValueState::NotReported)
+        m_v.presentWeather.state = ValueState::NotReported;
+    if (first != nullptr)
+        setReported(m_v.pastWeather1, first->code);
+    else if (w1.state == ValueState::NotReported)
+        m_v.pastWeather1.state = ValueState::NotReported;
+    if (second != nullptr)
+        setReported(m_v.pastWeather2, second->code);
+    else if (w2.state == ValueState::NotReported)
+        m_v.pastWeather2.state = ValueState::NotReported;
+}
+
+// 8NhCLCMCH: amount of the low (or else middle) cloud and the cloud types.
+void Decoder::decodeClouds() {
+    const Field nh = field(current(), 1, 1);
+    const Field cl = field(current(), 2, 1);
+    const Field cm = field(current(), 3, 1);
+    const Field ch = field(current(), 4, 1);
+    const CodeRow* amount = addCode("low_cloud_amount", "Nh", codes::kCloudCover, nh);
+    const CodeRow* low = addCode("low_cloud_type", "CL", codes::kLowCloud, cl);
+    const CodeRow* middle = addCode("middle_cloud_type", "CM", codes::kMiddleCloud, cm);
+    const CodeRow* high = addCode("high_cloud_type", "CH", codes::kHighCloud, ch);
+    if (amount != nullptr && m_n >= 0 && m_n <= 8 && amount->code <= 8 && amount->code > m_n) {
+        flag(GroupStatus::Suspicious, "Nh = " + std::string(nh.chars) +
+                                          " is more than the total cloud cover N = " + std::to_string(m_n));
+    }
+    const bool anyCloud = (amount != nullptr && amount->code > 0) || (low != nullptr && low->code > 0) ||
+                          (middle != nullptr && middle->code > 0) || (high != nullptr && high->code > 0);
+    if (m_n == 0 && anyCloud) flag(GroupStatus::Suspicious, "N = 0 (no cloud), but this group reports cloud");
+    if (!m_take) return;
+    auto put = [](Observed<int>& target, const CodeRow* row, const Field& f) {
+        if (row != nullptr)
+            setReported(target, row->code);
+        else if (f.state == ValueState::NotReported)
+            target.state = ValueState::NotReported;
+    };
+    put(m_v.lowCloudAmountOktas, amount, nh);
+    put(m_v.lowCloudType, low, cl);
+    put(m_v.middleCloudType, middle, cm);
+    put(m_v.highCloudType, high, ch);
+}
+
+// 9GGgg: exact time of observation.
+void Decoder::decodeExactTime() {
+    const Field gg = field(current(), 1, 2);
+    const Field mm = field(current(), 3, 2);
+    addNumber("observation_hour", "h", gg, gg.value);
+    const bool hourOk = checkDigits("GG", gg);
+    addNumber("observation_minute", "min", mm, mm.value);
+    const bool minuteOk = checkDigits("gg", mm);
+    if (gg.ok() && gg.value > 23) {
+        m_r.elements[m_r.elements.size() - 2].state = ValueState::Invalid;
+        flag(GroupStatus::Invalid, "GG = " + std::string(gg.chars) + " is not an hour (00 to 23)");
+        return;
+    }
+    if (mm.ok() && mm.value > 59) {
+        m_r.elements.back().state = ValueState::Invalid;
+        flag(GroupStatus::Invalid, "gg = " + std::string(mm.chars) + " is not a minute (00 to 59)");
+        return;
+    }
+    if (m_take && hourOk && minuteOk && gg.ok() && mm.ok()) {
+        setReported(m_r.hour, gg.value);
+        setReported(m_r.minute, mm.value);
+    }
+}
+
+void Decoder::decodeSectionOneGroup() {
+    const std::string_view g = current();
+    const char c = g.empty() ? '\0' : g[0];
+    if (c == '0' && g.size() >= 2 && g[1] == '0') {
+        decodeHighSpeed();
+        return;
+    }
+    static constexpr std::string_view kForms[] = {"",      "1snTTT", "2snTdTdTd", "3P0P0P0P0", "4PPPP",
+                                                  "5appp", "6RRRtR", "7wwW1W2",   "8NhCLCMCH", "9GGgg"};
+    if (c < '1' || c > '9') {
+        notPlaced("cannot be placed in section 1: its groups begin with 00 (after Nddff) or 1 to 9");
+        return;
+    }
+    const int digit = c - '0';
+    begin(1, kForms[digit]);
+    if (checkLength(5)) {
+        place(digit, false);
+        switch (digit) {
+            case 1:
+                decodeTemperature("air_temperature", &m_v.airTemperatureC, false);
+                break;
+            case 2:
+                decodeTemperature("dew_point", &m_v.dewPointC, true);
+                break;
+            case 3:
+                decodeStationPressure();
+                break;
+            case 4:
+                decodePressureOrGeopotential();
+                break;
+            case 5:
+                decodeTendency();
+                break;
+            case 6:
+                decodePrecipitation(0);
+                break;
+            case 7:
+                decodeWeather();
+                break;
+            case 8:
+                decodeClouds();
+                break;
+            default:
+                decodeExactTime();
+                break;
+        }
+    } else {
+        place(digit, false);
+    }
+    m_expectHighSpeed = false;
+    finish();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Section 2
+
+void Decoder::decodeSectionTwoGroup() {
+    const std::string_view g = current();
+    if (equalsIgnoringCase(g, "ICE")) {
+        begin(2, "ICE");
+        place(9, false);
+        finish();
+        // ciSibiDizi, or plain language up to the next section.
+        if (m_index < groupCount() && text(m_index).size() == 5 && allDigitsOrSolidi(text(m_index))) {
+            begin(2, "ciSibiDizi");
+            static constexpr std::string_view kNames[] = {"sea_ice_concentration", "sea_ice_development",
+                                                          "ice_of_land_origin", "ice_edge_bearing",
+                                                          "ice_situation_trend"};
+            static constexpr std::string_view kTables[] = {"0639", "3739", "0439", "0739", "5239"};
+            for (std::size_t i = 0; i < 5; ++i) {
+                const Field f = field(current(), i, 1);
+                Element& e = add(kNames[i], "");
+                e.state = f.state;
+                e.codeTable = kTables[i];
+                if (f.ok()) e.code = f.value, e.value = f.value;
+            }
+            finish();
+        } else {
+            while (m_index < groupCount()) {
+                const std::string_view word = current();
+                if (word == "333" || word == "444" || word == "555") break;
+                begin(2, "ICE plain language");
+                flag(GroupStatus::KeptRaw, "plain language about ice, kept as sent");
+                finish();
+            }
+        }
+        return;
+    }
+    static constexpr std::string_view kForms[] = {"0snTwTwTw",     "1PwaPwaHwaHwa", "2PwPwHwHw",
+                                                  "3dw1dw1dw2dw2", "4Pw1Pw1Hw1Hw1", "5Pw2Pw2Hw2Hw2",
+                                                  "6IsEsEsRs",     "70HwaHwaHwa",   "8swTbTbTb"};
+    const char c = g.empty() ? '\0' : g[0];
+    if (c < '0' || c > '8' || (c == '7' && (g.size() < 2 || g[1] != '0'))) {
+        notPlaced("cannot be placed in section 2: its groups begin with 0 to 6, 70, 8 or ICE");
+        return;
+    }
+    const int digit = c - '0';
+    begin(2, kForms[digit]);
+    if (!checkLength(5)) {
+        place(digit, false);
+        finish();
+        return;
+    }
+    place(digit, false);
+    switch (digit) {
+        case 0: {
+            // 0ssTwTwTw: ss gives sign and method.
+            const Field ss = field(g, 1, 1);
+            const Field tw = field(g, 2, 3);
+            const CodeRow* sign =
+                addCode("sea_surface_temperature_method", "ss", codes::kSeaTemperatureSign, ss);
+            const double value = (sign != nullptr && sign->code % 2 == 1 ? -0.1 : 0.1) * tw.value;
+            addNumber("sea_surface_temperature", "degC", tw, value);
+            if (sign == nullptr && tw.ok()) m_r.elements.back().state = ValueState::Invalid;
+            if (checkDigits("TwTwTw", tw) && m_take) {
+                if (sign != nullptr || !tw.ok()) setFrom(m_v.seaSurfaceTemperatureC, tw, value);
+            }
+            if (tw.ok() && sign != nullptr && (value < -3.0 || value > 40.0)) {
+                flag(GroupStatus::Suspicious, "sea-surface temperature outside -3 to 40 degC");
+            }
+            break;
+        }
+        case 1:
+        case 2:
+        case 4:
+        case 5: {
+            static constexpr std::string_view kPeriod[] = {
+                "", "instrumental_wave_period", "wind_wave_period",
+                "", "first_swell_period",       "second_swell_period"};
+            static constexpr std::string_view kHeight[] = {
+                "", "instrumental_wave_height", "wind_wave_height",
+                "", "first_swell_height",       "second_swell_height"};
+            const Field period = field(g, 1, 2);
+            const Field height = field(g, 3, 2);
+            addNumber(kPeriod[digit], "s", period, period.value);
+            checkDigits("period", period);
+            // Heights in units of 0.5 m.
+            addNumber(kHeight[digit], "m", height, 0.5 * height.value);
+            checkDigits("height", height);
+            break;
+        }
+        case 3: {
+            const Field d1 = field(g, 1, 2);
+            const Field d2 = field(g, 3, 2);
+            for (const auto& [name, f] : {std::pair{std::string_view("first_swell_direction"), d1},
+                                          std::pair{std::string_view("second_swell_direction"), d2}}) {
+                Element& e = add(name, "deg");
+                e.state = f.state;
+                e.codeTable = "0877";
+                if (f.ok()) {
+                    e.code = f.value;
+                    if (f.value <= 36) {
+                        e.value = 10.0 * f.value;
+                    } else if (f.value == 99) {
+                        e.state = ValueState::NotReported;
+                        e.meaning = "variable, or all directions";
+                    } else {
+                        e.state = ValueState::Invalid;
+                        flag(GroupStatus::Invalid,
+                             "dw = " + std::string(f.chars) +
+                                 " is not a direction (code table 0877: 00 to 36, or 99)");
+                    }
+                } else {
+                    checkDigits("dwdw", f);
+                }
+            }
+            break;
+        }
+        case 6: {
+            const Field is = field(g, 1, 1);
+            const Field es = field(g, 2, 2);
+            const Field rs = field(g, 4, 1);
+            addCode("ice_accretion_cause", "Is", codes::kIcing, is);
+            addNumber("ice_accretion_thickness", "cm", es, es.value);
+            checkDigits("EsEs", es);
+            addCode("ice_accretion_rate", "Rs", codes::kIcingRate, rs);
+            break;
+        }
+        case 7: {
+            const Field hwa = field(g, 2, 3);
+            addNumber("instrumental_wave_height", "m", hwa, 0.1 * hwa.value);
+            checkDigits("HwaHwaHwa", hwa);
+            break;
+        }
+        default: {
+            const Field sw = field(g, 1, 1);
+            const Field tb = field(g, 2, 3);
+            const CodeRow* sign = addCode("wet_bulb_method", "sw", codes::kWetBulbSign, sw);
+            const bool negative = sign != nullptr && (sign->code == 1 || sign->code == 6);
+            addNumber("wet_bulb_temperature", "degC", tb, (negative ? -0.1 : 0.1) * tb.value);
+            checkDigits("TbTbTb", tb);
+            break;
+        }
+    }
+    finish();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Section 3
+
+// j5FFFF after 553SS (past hour, kJ/m2) or j5F24F24F24F24 after 55SSS (past 24 hours, J/cm2, given here in
+// kJ/m2 so that both read alike).
+void Decoder::decodeRadiation(int digit) {
+    begin(3, m_radiationDaily ? kDayRadiationForms[digit] : kHourRadiationForms[digit]);
+    m_lastRadiationDigit = digit;
+    if (checkLength(5)) {
+        const Field f = field(current(), 1, 4);
+        const std::string_view name =
+            m_radiationOnly == 4 ? m_radiationSpecialName : kRadiationNames[static_cast<std::size_t>(digit)];
+        addNumber(name, "kJ/m2", f, m_radiationDaily ? 10.0 * f.value : static_cast<double>(f.value));
+        checkDigits(m_radiationDaily ? "F24F24F24F24" : "FFFF", f);
+    }
+    finish();
+}
+
+// The 5-groups of section 3: 5EEEiE, 54g0sndT, 55SSS family, 56DLDMDH, 57CDaeC, 58/59p24p24p24.
+void Decoder::decodeFiveGroup() {
+    const std::string_view g = current();
+    const char c1 = g.size() > 1 ? g[1] : '\0';
+    if (c1 >= '0' && c1 <= '3') {
+        begin(3, "5EEEiE");
+        if (checkLength(5)) {
+            place(5, false);
+            const Field eee = field(g, 1, 3);
+            const Field ie = field(g, 4, 1);
+            addNumber("evaporation", "mm", eee, 0.1 * eee.value);
+            checkDigits("EEE", eee);
+            addCode("evaporation_instrument", "iE", codes::kEvaporationInstrument, ie);
+        }
+    } else if (c1 == '4') {
+        begin(3, "54g0sndT");
+        if (checkLength(5)) {
+            place(6, false);
+            const Field g0 = field(g, 2, 1);
+            const Field sn = field(g, 3, 1);
+            const Field dt = field(g, 4, 1);
+            addRaw("temperature_change_time_code", g0);
+            Element& e = add("temperature_change", "degC");
+            e.codeTable = "0822";
+            e.state = dt.state;
+            checkDigits("g0", g0);
+            if (checkDigits("dT", dt) && dt.ok()) {
+                if (sn.ok() && sn.value <= 1) {
+                    e.value = sn.value == 1 ? -dt.value : dt.value;
+                } else {
+                    e.state = ValueState::Invalid;
+                    flag(GroupStatus::Invalid,
+                         "sn = \"" + std::string(sn.chars) + "\" is not a sign (0 or 1)");
+                }
+            }
+        }
+    } else if (c1 == '5') {
+        begin(3, "55SSS");
+        if (checkLength(5)) {
+            place(7, true);
+            const Field j = field(g, 2, 3);
+            m_inRadiation = false;
+            // SSS stops at 240 (24 hours), which leaves 553, 554 and 555 free for the other 55-groups.
+            if (g[2] == '3') {
+                m_g->form = "553SS";
+                const Field ss = field(g, 3, 2);
+                addNumber("sunshine_duration_past_hour", "h", ss, 0.1 * ss.value);
+                if (ss.ok() && ss.value > 10) {
+                    m_r.elements.back().state = ValueState::Invalid;
+                    flag(GroupStatus::Invalid,
+                         "SS = " + std::string(ss.chars) + " is more than one hour (10)");
+                } else if (m_take) {
+                    setFrom(m_v.sunshinePastHourH, ss, 0.1 * ss.value);
+                }
+                m_inRadiation = true;
+                m_radiationDaily = false;
+                m_radiationOnly = -1;
+            } else if (j.state == ValueState::Invalid && (g[2] < '3' || g[2] > '5')) {
+                checkDigits("SSS", j);
+            } else if (!j.ok()) {
+                addNumber("sunshine_duration_day", "h", j, 0);
+                if (m_take) m_v.sunshineHours.state = ValueState::NotReported;
+            } else if (j.value <= 240) {
+                addNumber("sunshine_duration_day", "h", j, 0.1 * j.value);
+                if (m_take) setReported(m_v.sunshineHours, 0.1 * j.value);
+                m_inRadiation = true;
+                m_radiationDaily = true;
+                m_radiationOnly = -1;
+            } else if (g.substr(2) == "407" || g.substr(2) == "408" || g.substr(2) == "507" ||
+                       g.substr(2) == "508") {
+                static constexpr std::string_view kForms[] = {"55407", "55408", "55507", "55508"};
+                const int index = (g[2] == '5' ? 2 : 0) + (g[4] == '8' ? 1 : 0);
+                m_g->form = kForms[index];
+                m_inRadiation = true;
+                m_radiationDaily = g[2] == '5';
+                m_radiationOnly = 4;
+                m_radiationSpecialName = g[4] == '7' ? "net_short_wave_radiation" : "direct_solar_radiation";
+            } else {
+                flag(GroupStatus::Invalid, "SSS = " + std::string(j.chars) +
+                                               " is more than 24 hours, and 55" + std::string(j.chars) +
+                                               " is no other 55-group");
+            }
+            m_lastRadiationDigit = -1;
+        }
+    } else if (c1 == '6') {
+        begin(3, "56DLDMDH");
+        if (checkLength(5)) {
+            place(8, false);
+            addCode("low_cloud_drift_direction", "DL", codes::kDirection, field(g, 2, 1));
+            addCode("middle_cloud_drift_direction", "DM", codes::kDirection, field(g, 3, 1));
+            addCode("high_cloud_drift_direction", "DH", codes::kDirection, field(g, 4, 1));
+        }
+    } else if (c1 == '7') {
+        begin(3, "57CDaeC");
+        if (checkLength(5)) {
+            place(9, false);
+            addCode("cloud_genus", "C", codes::kCloudGenus, field(g, 2, 1));
+            addCode("cloud_direction", "Da", codes::kDirection, field(g, 3, 1));
+            addCode("cloud_elevation_angle", "eC", codes::kElevation, field(g, 4, 1));
+        }
+    } else if (c1 == '8' || c1 == '9') {
+        begin(3, c1 == '8' ? "58p24p24p24" : "59p24p24p24");
+        if (checkLength(5)) {
+            place(10, false);
+            const Field p = field(g, 2, 3);
+            const double hpa = (c1 == '9' ? -0.1 : 0.1) * p.value;
+            addNumber("pressure_change_24h", "hPa", p, hpa);
+            if (checkDigits("p24p24p24", p) && m_take) setFrom(m_v.pressureChange24hHpa, p, hpa);
+        }
+    } else {
+        begin(3, "5j1j2j3j4");
+        if (checkLength(5)) {
+            flag(GroupStatus::Invalid, std::string("j1 = \"") + std::string(g.substr(1, 1)) +
+                                           "\": a 5-group of section 3 has a digit there (code table 2061)");
+        }
+    }
+    finish();
+}
+
+// 9SpSpspsp: supplementary information (code table 3778).
+void Decoder::decodeNineGroup() {
+    const std::string_view g = current();
+    begin(3, "9SpSpspsp");
+    if (!checkLength(5)) {
+        place(14, true);
+        finish();
+        return;
+    }
+    place(14, true);
+    const Field indicator = field(g, 0, 3);
+    const NineRow* row = nullptr;
+    if (indicator.ok()) {
+        for (const NineRow& r : kNineRows) {
+            if (r.indicator == indicator.value) row = &r;
+        }
+    }
+    if (row == nullptr) {
+        addRaw("supplementary_information", field(g, 3, 2));
+        std::string& m = openMessage(GroupStatus::KeptRaw);
+        m += "9";
+        m += g.substr(1, 2);
+        m += "-group kept as sent: not interpreted here (code table 3778)";
+        finish();
+        return;
+    }
+    m_g->form = row->form;
+    const Field two = field(g, 3, 2);
+    const Field first = field(g, 3, 1);
+    const Field second = field(g, 4, 1);
+    switch (row->kind) {
+        case NineKind::Time: {
+            Element& e = add(row->name, "h");
+            e.state = two.state;
+            e.codeTable = "4077";
+            if (two.ok()) {
+                e.code = two.value;
+                if (two.value <= 60) {
+                    // tt 00 to 60: tenths of an hour before the observation.
+                    e.value = 0.1 * two.value;
+                    e.meaning = "in tenths of an hour";
+                } else {
+                    e.state = ValueState::NotReported;
+                    e.meaning = "time range of code table 4077, not converted";
+                }
+            } else {
+                checkDigits("tt", two);
+            }
+            break;
+        }
+        case NineKind::Speed: {
+            speedElement(row->name, two, "ff", true);
+            if (two.ok() && two.value == 99) {
+                m_expectHighSpeed = true;
+                m_highSpeedOwner = row->form;
+            } else if (two.ok() && (row->indicator == 910 || row->indicator == 911) &&
+                       m_r.windUnit != WindUnit::Unknown && m_take) {
+                m_gustMs = std::max(m_gustMs, toMetresPerSecond(two.value));
+                setReported(m_v.gustMs, m_gustMs);
+            } else if (two.state == ValueState::NotReported && !m_v.gustMs.isReported() &&
+                       (row->indicator == 910 || row->indicator == 911)) {
+                m_v.gustMs.state = ValueState::NotReported;
+            }
+            break;
+        }
+        case NineKind::Direction: {
+            Element& e = add(row->name, "deg");
+            e.state = two.state;
+            e.codeTable = "0877";
+            if (two.ok()) {
+                e.code = two.value;
+                if (two.value <= 36) {
+                    e.value = 10.0 * two.value;
+                } else if (two.value == 99) {
+                    e.state = ValueState::NotReported;
+                    e.meaning = "variable, or all directions";
+                } else {
+                    e.state = ValueState::Invalid;
+                    flag(GroupStatus::Invalid,
+                         "dd = " + std::string(two.chars) +
+                             " is not a wind direction (code table 0877: 00 to 36, or 99)");
+                }
+            } else {
+                checkDigits("dd", two);
+            }
+            break;
+        }
+        case NineKind::SeaStateForce: {
+            addCode("state_of_sea", "S", codes::kSeaState, first);
+            addNumber("maximum_wind_force", "Beaufort", second,
+                      row->indicator == 921 ? 10.0 + second.value : second.value);
+            checkDigits("Fx", second);
+            break;
+        }
+        case NineKind::SeaStateVisibility: {
+            addCode("state_of_sea", "S", codes::kSeaState, first);
+            addCode("visibility_seawards", "Vs", codes::kSeawardVisibility, second);
+            break;
+        }
+        case NineKind::FreshSnow: {
+            // ss (code table 3870): 01-55 cm, 56-90 in steps of 10 cm from 60, 91-96 tenths of a cm.
+            Element& e = add(row->name, "cm");
+            e.state = two.state;
+            e.codeTable = "3870";
+            if (two.ok()) {
+                e.code = two.value;
+                const int s = two.value;
+                if (s >= 1 && s <= 55)
+                    e.value = s;
+                else if (s >= 56 && s <= 90)
+                    e.value = 10.0 * (s - 50);
+                else if (s >= 91 && s <= 96)
+                    e.value = 0.1 * (s - 90);
+                else if (s == 97)
+                    e.meaning = "less than 0.1 cm", e.value = 0;
+                else if (s == 98)
+                    e.meaning = "more than 400 cm", e.value = 400;
+                else if (s == 99)
+                    e.meaning = "measurement impossible or inaccurate", e.state = ValueState::NotReported;
+                else {
+                    e.state = ValueState::Invalid;
+                    flag(GroupStatus::Suspicious, "ss = 00 is not used in code table 3870");
+                }
+            } else {
+                checkDigits("ss", two);
+            }
+            break;
+        }
+        case NineKind::PresentWeather:
+            addCode(row->name, "ww", codes::kPresentWeather, two);
+            break;
+    }
+    finish();
+}
+
+void Decoder::decodeSectionThreeGroup() {
+    const std::string_view g = current();
+    const char c = g.empty() ? '\0' : g[0];
+
+    if (m_expectHighSpeed && c == '0' && g.size() >= 2 && g[1] == '0') {
+        decodeHighSpeed();
+        return;
+    }
+    m_expectHighSpeed = false;
+
+    // The radiation groups that follow a 55-group carry j5 0 to 6 in rising order. Their first digits
+    // collide with the section's own groups, so the rules below keep the section's groups where a real
+    // report puts them: a 55-group starts a new run, 56-59 follow the radiation groups, and a 6-group is the
+    // radiation one only when a second 6-group (the precipitation) follows it.
+    if (m_inRadiation && c >= '0' && c <= '6' && g.size() == 5) {
+        const int digit = c - '0';
+        bool radiation = digit > m_lastRadiationDigit;
+        if (m_radiationOnly >= 0) radiation = digit == m_radiationOnly && m_lastRadiationDigit < 0;
+        if (digit == 5 && g[1] >= '5') radiation = false;
+        if (digit == 6 && radiation) {
+            radiation =
+                m_index + 1 < groupCount() && !text(m_index + 1).empty() && text(m_index + 1)[0] == '6';
+        }
+        if (radiation) {
+            decodeRadiation(digit);
+            return;
+        }
+    }
+    if (!g.empty() && g[0] != '/' && !(c == '5' && g.size() > 1 && g[1] == '5')) m_inRadiation = false;
+
+    switch (c) {
+        case '0':
+            begin(3, "0....");
+            place(0, false);
+            flag(GroupStatus::KeptRaw, "regional group, kept as sent");
+            finish();
+            return;
+        case '1':
+        case '2': {
+            begin(3, c == '1' ? "1snTxTxTx" : "2snTnTnTn");
+            if (checkLength(5)) {
+                place(c - '0', false);
+                decodeTemperature(c == '1' ? "maximum_temperature" : "minimum_temperature",
+                                  c == '1' ? &m_v.maxTemperatureC : &m_v.minTemperatureC, false);
+                if (c == '2' && m_v.maxTemperatureC.isReported() && m_v.minTemperatureC.isReported() &&
+                    m_take && m_v.minTemperatureC.value > m_v.maxTemperatureC.value) {
+                    flag(GroupStatus::Suspicious, "minimum temperature is above the maximum temperature");
+                }
+            } else {
+                place(c - '0', false);
+            }
+            finish();
+            return;
+        }
+        case '3': {
+            begin(3, "3Ejjj");
+            if (checkLength(5)) {
+                place(3, false);
+                const Field e = field(g, 1, 1);
+                const CodeRow* row = addCode("state_of_ground", "E", codes::kGround, e);
+                const Field jjj = field(g, 2, 3);
+                addRaw("regional_jjj", jjj);
+                if (m_take) {
+                    if (row != nullptr)
+                        setReported(m_v.stateOfGround, row->code);
+                    else if (e.state == ValueState::NotReported)
+                        m_v.stateOfGround.state = ValueState::NotReported;
+                }
+            } else {
+                place(3, false);
+            }
+            finish();
+            return;
+        }
+        case '4': {
+            begin(3, "4E'sss");
+            if (checkLength(5)) {
+                place(4, false);
+                const Field e = field(g, 1, 1);
+                const CodeRow* row = addCode("state_of_ground_with_snow", "E'", codes::kSnowGround, e);
+                const Field sss = field(g, 2, 3);
+                Element& depth = add("snow_depth", "cm");
+                depth.state = sss.state;
+                depth.codeTable = "3889";
+                double cm = 0;
+                bool usable = false;
+                if (sss.ok()) {
+                    depth.code = sss.value;
+                    if (sss.value == 0) {
+                        depth.state = ValueState::Invalid;
+                        flag(GroupStatus::Suspicious,
+                             "sss = 000 is not used in code table 3889 (snow depth 001 to "
+                             "996 cm, 997 to 999)");
+                    } else if (sss.value <= 996) {
+                        cm = sss.value;
+                        usable = true;
+                    } else {
+                        depth.meaning = codes::kSnowDepthSpecial.find(sss.value)->meaning;
+                        usable = sss.value == 997;
+                        if (!usable) depth.state = ValueState::NotReported;
+                    }
+                    depth.value = cm;
+                } else {
+                    checkDigits("sss", sss);
+                }
+                if (m_take) {
+                    if (row != nullptr)
+                        setReported(m_v.stateOfGroundWithSnow, row->code);
+                    else if (e.state == ValueState::NotReported)
+                        m_v.stateOfGroundWithSnow.state = ValueState::NotReported;
+                    if (sss.ok()) setReported(m_v.snowDepthCode, sss.value);
+                    if (usable)
+                        setReported(m_v.snowDepthCm, cm);
+                    else if (sss.state == ValueState::NotReported || depth.state == ValueState::NotReported)
+                        m_v.snowDepthCm.state = ValueState::NotReported;
+                }
+            } else {
+                place(4, false);
+            }
+            finish();
+            return;
+        }
+        case '5':
+            decodeFiveGroup();
+            return;
+        case '6':
+            begin(3, "6RRRtR");
+            if (checkLength(5)) {
+                place(11, false);
+                decodePrecipitation(1);
+            } else {
+                place(11, false);
+            }
+            finish();
+            return;
+        case '7': {
+            begin(3, "7R24R24R24R24");
+            if (checkLength(5)) {
+                place(12, false);
+                const Field r = field(g, 1, 4);
+                Element& e = add("precipitation_24h", "mm");
+                e.state = r.state;
+                if (r.ok()) {
+                    // 9999 is a trace; 9998 is 999.8 mm or more.
+                    e.value = r.value == 9999 ? 0.0 : 0.1 * r.value;
+                    if (r.value == 9999) e.meaning = "trace";
+                    if (m_take) setReported(m_v.precipitation24hMm, e.value);
+                } else {
+                    checkDigits("R24R24R24R24", r);
+                    if (m_take && r.state == ValueState::NotReported)
+                        m_v.precipitation24hMm.state = ValueState::NotReported;
+                }
+            } else {
+                place(12, false);
+            }
+            finish();
+            return;
+        }
+        case '8': {
+            begin(3, "8NsChshs");
+            if (checkLength(5)) {
+                place(13, true);
+                addCode("cloud_layer_amount", "Ns", codes::kCloudCover, field(g, 1, 1));
+                addCode("cloud_layer_genus", "C", codes::kCloudGenus, field(g, 2, 1));
+                const Field hs = field(g, 3, 2);
+                Element& e = add("cloud_layer_base_height", "m");
+                e.state = hs.state;
+                e.codeTable = "1677";
+                if (hs.ok()) {
+                    e.code = hs.value;
+                    const CloudHeight h = cloudHeight(hs.value);
+                    if (h.valid) {
+                        e.value = h.metres;
+                        e.meaning = h.meaning;
+                    } else {
+                        e.state = ValueState::Invalid;
+                        flag(GroupStatus::Invalid, "hshs = " + std::string(hs.chars) +
+                                                       " is not in code table 1677 (51 to 55 are not used)");
+                    }
+                } else {
+                    checkDigits("hshs", hs);
+                }
+            } else {
+                place(13, true);
+            }
+            finish();
+            return;
+        }
+        case '9':
+            decodeNineGroup();
+            return;
+        default:
+            notPlaced(m_inRadiation && g.find_first_not_of('/') == std::string_view::npos
+                          ? "cannot be placed in section 3: it has no group indicator (it stands among the "
+                            "radiation groups of a 55-group)"
+                          : "cannot be placed in section 3: its groups begin with 0 to 9");
+            return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Section 4
+
+// N'C'H'H'Ct: cloud whose base is below the station.
+void Decoder::decodeSectionFourGroup() {
+    const std::string_view g = current();
+    if (g.empty() || !allDigitsOrSolidi(g)) {
+        notPlaced("cannot be placed in section 4: its groups are N'C'H'H'Ct");
+        return;
+    }
+    begin(4, "N'C'H'H'Ct");
+    if (checkLength(5)) {
+        addCode("cloud_below_station_amount", "N'", codes::kCloudCover, field(g, 0, 1));
+        addCode("cloud_below_station_genus", "C'", codes::kCloudGenus, field(g, 1, 1));
+        const Field hh = field(g, 2, 2);
+        addNumber("cloud_below_station_top_altitude", "m", hh, 100.0 * hh.value);
+        checkDigits("H'H'", hh);
+        addCode("cloud_below_station_top", "Ct", codes::kCloudTop, field(g, 4, 1));
+    }
+    finish();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+// 222Dsvs, 333, 444, 555 start their sections wherever they stand, so a report re-synchronises on them.
+bool Decoder::decodeHeader() {
+    const std::string_view g = current();
+    if ((g.size() != 3 && g.size() != 5) || g[0] != g[1] || g[1] != g[2]) return false;
+    int section = 0;
+    std::string_view form;
+    if (g.size() == 3 && g[0] == '3') {
+        section = 3;
+        form = "333";
+    } else if (g.size() == 3 && g[0] == '4') {
+        section = 4;
+        form = "444";
+    } else if (g.size() == 3 && g[0] == '5') {
+        section = 5;
+        form = "555";
+    } else if (m_section <= 1 && g.size() == 5 && g[0] == '2') {
+        // No section 1 group begins with 222: a dew point's sign is 0, 1 or 9.
+        section = 2;
+        form = "222Dsvs";
+    } else {
+        return false;
+    }
+    begin(section, form);
+    if (section <= m_section) {
+        std::string& m = openMessage(GroupStatus::Suspicious);
+        m += "section ";
+        appendInt(m, section);
+        m += " after section ";
+        appendInt(m, m_section);
+    }
+    if (section == 2) {
+        addCode("ship_direction", "Ds", codes::kDirection, field(g, 3, 1));
+        addCode("ship_speed", "vs", codes::kShipSpeed, field(g, 4, 1));
+    }
+    m_section = section;
+    m_order.reset();
+    m_inRadiation = false;
+    m_expectHighSpeed = false;
+    finish();
+    return true;
+}
+
+void Decoder::finalChecks() {
+    if (m_indicatorGroup == SIZE_MAX) return;
+    const bool inOne = m_precipitationGroup[0] != SIZE_MAX;
+    const bool inThree = m_precipitationGroup[1] != SIZE_MAX;
+    if (m_iR >= 0) {
+        const bool wantOne = m_iR == 0 || m_iR == 1;
+        const bool wantThree = m_iR == 0 || m_iR == 2;
+        const std::string iR = "iR = " + std::to_string(m_iR);
+        if (wantOne && !inOne) {
+            problemAt(m_indicatorGroup, GroupStatus::Suspicious,
+                      iR + " says 6RRRtR is in section 1, but section 1 has none");
+        }
+        if (wantThree && !inThree) {
+            problemAt(m_indicatorGroup, GroupStatus::Suspicious,
+                      iR + " says 6RRRtR is in section 3, but section 3 has none");
+        }
+        if (!wantOne && inOne) {
+            problemAt(m_precipitationGroup[0], GroupStatus::Suspicious,
+                      iR + " says there is no 6RRRtR in section 1 (code table 1819)");
+        }
+        if (!wantThree && inThree) {
+            problemAt(m_precipitationGroup[1], GroupStatus::Suspicious,
+                      iR + " says there is no 6RRRtR in section 3 (code table 1819)");
+        }
+    }
+    if (m_ix >= 0) {
+        const bool want = m_ix == 1 || m_ix == 4 || m_ix == 7;
+        const bool has = m_weatherGroup != SIZE_MAX;
+        if (want && !has) {
+            problemAt(m_indicatorGroup, GroupStatus::Suspicious,
+                      "ix = " + std::to_string(m_ix) + " says the 7-group is included, but there is none");
+        } else if (!want && has) {
+            problemAt(m_weatherGroup, GroupStatus::Suspicious,
+                      "ix = " + std::to_string(m_ix) + " says the 7-group is omitted (code table 1860)");
+        }
+    }
+    if (m_windWantsHighSpeed && !m_windGotHighSpeed) {
+        problemAt(m_windGroup, GroupStatus::Suspicious, "ff = 99, but no 00fff group follows");
+    }
+}
+
+void Decoder::run() {
+    if (groupCount() == 0) return;
+    decodeSectionZero();
+    m_section = 0;
+    bool positional = true;
+    while (m_index < groupCount()) {
+        if (decodeHeader()) {
+            positional = false;
+            continue;
+        }
+        if (positional) {
+            // iRixhVV and Nddff have no indicator: they are known by their place.
+            m_section = 1;
+            decodeIndicators();
+            if (m_index < groupCount() && !decodeHeader()) {
+                decodeCloudAndWind();
+            }
+            positional = false;
+            continue;
+        }
+        switch (m_section) {
+            case 1:
+                if (m_expectHighSpeed && current().size() >= 2 && current()[0] == '0' &&
+                    current()[1] == '0') {
+                    decodeHighSpeed();
+                } else {
+                    decodeSectionOneGroup();
+                }
+                break;
+            case 2:
+                decodeSectionTwoGroup();
+                break;
+            case 3:
+                decodeSectionThreeGroup();
+                break;
+            case 4:
+                decodeSectionFourGroup();
+                break;
+            default:
+                begin(5, "national");
+                flag(GroupStatus::KeptRaw, "national group, kept as sent");
+                finish();
+                break;
+        }
+    }
+    finalChecks();
+}
+
+void appendGroup(SynopReport& r, std::size_t offset, std::size_t length) {
+    ReportGroup& g = r.groups.emplace_back();
+    g.offset = static_cast<std::uint32_t>(offset);
+    g.length = static_cast<std::uint32_t>(length);
+}
+
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+SynopReport DecodeReport(std::string_view text) {
+    SynopReport r;
+    DecodeReport(text, r);
+    return r;
+}
+
+void DecodeReport(std::string_view text, SynopReport& r) {
+    {
+        // Keep the three buffers' capacity, start every other field afresh.
+        std::string keptText = std::move(r.text);
+        std::vector<ReportGroup> keptGroups = std::move(r.groups);
+        std::vector<Element> keptElements = std::move(r.elements);
+        r = SynopReport{};
+        keptText.clear();
+        keptGroups.clear();
+        keptElements.clear();
+        r.text = std::move(keptText);
+        r.groups = std::move(keptGroups);
+        r.elements = std::move(keptElements);
+    }
+    const bool cut = text.size() > kMaxFullReportLength;
+    r.text.assign(text.substr(0, kMaxFullReportLength));
+    const std::string_view t = r.text;
+
+    // Split into groups first: the decoder looks ahead. A group and its blank take six bytes, which sizes
+    // both vectors once for a usual report.
+    r.groups.reserve(t.size() / 6 + 2);
+    r.elements.reserve(t.size() / 2 + 8);
+    std::size_t endGroup = SIZE_MAX;  // index of the first group after "="
+    for (std::size_t i = 0; i < t.size();) {
+        while (i < t.size() && isBlank(t[i])) ++i;
+        if (i == t.size()) break;
+        const std::size_t start = i;
+        while (i < t.size() && !isBlank(t[i])) ++i;
+        std::size_t end = i;
+        bool last = false;
+        while (end > start && t[end - 1] == '=') {
+            --end;
+            last = true;
+        }
+        if (end > start) appendGroup(r, start, end - start);
+        if (last && endGroup == SIZE_MAX) endGroup = r.groups.size();
+    }
+    const std::size_t reportGroups = std::min(endGroup, r.groups.size());
+    if (cut) {
+        ReportGroup& g = r.groups.emplace_back();
+        g.offset = static_cast<std::uint32_t>(kMaxFullReportLength);
+        g.length = 0;
+    }
+
+    Decoder decoder(r, reportGroups);
+    decoder.run();
+    const std::uint8_t lastSection = reportGroups > 0 ? r.groups[reportGroups - 1].section : 0;
+
+    // Whatever follows "=" or the length limit is listed, never read.
+    for (std::size_t i = reportGroups; i < r.groups.size(); ++i) {
+        ReportGroup& g = r.groups[i];
+        g.form = "?";
+        g.status = GroupStatus::NotPlaced;
+        g.section = lastSection;
+        g.firstElement = static_cast<std::uint32_t>(r.elements.size());
+        if (g.length == 0) {
+            g.message = "text after " + std::to_string(kMaxFullReportLength) + " bytes is not read";
+        } else {
+            g.message = "\"";
+            appendQuoted(g.message, r.groupText(g));
+            g.message += "\" stands after the end of the report (=)";
+        }
+    }
+
+    for (const ReportGroup& g : r.groups) {
+        if (g.status > r.verdict.worst) r.verdict.worst = g.status;
+        r.verdict.suspicious += g.status == GroupStatus::Suspicious;
+        r.verdict.invalid += g.status == GroupStatus::Invalid;
+        r.verdict.notPlaced += g.status == GroupStatus::NotPlaced;
+    }
+}
+
+std::string_view StatusName(GroupStatus status) {
+    switch (status) {
+        case GroupStatus::Decoded:
+            return "decoded";
+        case GroupStatus::KeptRaw:
+            return "kept raw";
+        case GroupStatus::Suspicious:
+            return "suspicious";
+        case GroupStatus::Invalid:
+            return "invalid";
+        case GroupStatus::NotPlaced:
+            return "not placed";
+    }
+    return "";
+}
+
+std::string_view StateName(ValueState state) {
+    switch (state) {
+        case ValueState::Absent:
+            return "absent";
+        case ValueState::NotReported:
+            return "not reported";
+        case ValueState::Reported:
+            return "reported";
+        case ValueState::Invalid:
+            return "invalid";
+    }
+    return "";
+}
+
+std::string_view FormName(ReportForm form) {
+    switch (form) {
+        case ReportForm::Land:
+            return "AAXX";
+        case ReportForm::Sea:
+            return "BBXX";
+        case ReportForm::Mobile:
+            return "OOXX";
+        case ReportForm::Unknown:
+            break;
+    }
+    return "unknown";
+}

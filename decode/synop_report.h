@@ -1,0 +1,177 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// How far a value was given. "Absent" and "not reported" differ on purpose: a report that leaves a group
+/// out says nothing, a group that carries '/' says the observer had no value to give.
+enum class ValueState : std::uint8_t {
+    Absent,       ///< the group that carries the value is not in the report
+    NotReported,  ///< the group is there, its digits are '/' (or a code figure that means "not observed")
+    Reported,     ///< the value is given and usable
+    Invalid,      ///< only in elements: the characters are there but give no valid value (see the message)
+};
+
+/// A value with its state; `value` means something only when `state` is Reported.
+template <class T>
+struct Observed {
+    ValueState state = ValueState::Absent;
+    T value{};
+
+    bool isReported() const { return state == ValueState::Reported; }
+};
+
+/// Diagnosis of one group, in rising order of severity.
+enum class GroupStatus : std::uint8_t {
+    Decoded,     ///< read, checked and found sound
+    KeptRaw,     ///< a group the code form allows but leaves to regional or national rules: kept as sent
+    Suspicious,  ///< read, but a value is implausible or disagrees with another group
+    Invalid,     ///< the group breaks the code form (bad digit, code not in its table, a repeat)
+    NotPlaced,   ///< the group fits nowhere in its section; decoding went on with the next group
+};
+
+/// The code form of the report, from MiMiMjMj.
+enum class ReportForm : std::uint8_t {
+    Unknown,  ///< the first group is none of the three
+    Land,     ///< AAXX: SYNOP from a land station
+    Sea,      ///< BBXX: SHIP from a sea station
+    Mobile,   ///< OOXX: SYNOP MOBIL from a mobile land station
+};
+
+/// Unit of ff and fff, from iw (code table 1855).
+enum class WindUnit : std::uint8_t {
+    Unknown,          ///< iw missing, '/' or not in the table
+    MetresPerSecond,  ///< iw 0 (estimated) or 1 (measured)
+    Knots,            ///< iw 3 (estimated) or 4 (measured)
+};
+
+/// Which pair of code tables the present and past weather come from (chosen by ix).
+enum class WeatherTables : std::uint8_t {
+    Unknown,
+    Manned,     ///< ww code table 4677, W1 W2 code table 4561
+    Automatic,  ///< wawa code table 4680, Wa1 Wa2 code table 4531
+};
+
+/// One decoded element of a group. All texts are static (they outlive every report).
+struct Element {
+    std::string_view name;  ///< stable snake_case key for scripts, e.g. "air_temperature"
+    std::string_view
+        unit;  ///< SI or customary unit of `value` ("degC", "hPa", "m", "m/s", "mm", "h", ...), or ""
+    ValueState state = ValueState::Absent;
+    double value = 0;            ///< in `unit`; for a pure code element, the code figure itself
+    int code = -1;               ///< the code figure as sent where a code table applies, else -1
+    std::string_view codeTable;  ///< WMO code table number ("0877"), or "" when none applies
+    std::string_view meaning;    ///< short English meaning of the code (or of the value's range), or ""
+};
+
+/// One group of the report text with its diagnosis.
+struct ReportGroup {
+    std::uint32_t offset = 0;  ///< byte offset of the group in SynopReport::text
+    std::uint32_t length = 0;  ///< bytes, a trailing '=' excluded
+    std::uint8_t section = 0;  ///< 0 to 5
+    std::string_view form;     ///< symbolic form, e.g. "Nddff", "8NsChshs", "333", "national"
+    GroupStatus status = GroupStatus::Decoded;
+    std::string message;             ///< why the group is not Decoded (also set for KeptRaw); empty otherwise
+    std::uint32_t firstElement = 0;  ///< index of its first element in SynopReport::elements
+    std::uint32_t elementCount = 0;
+};
+
+/// The values a table or a chart wants, in SI units (temperatures in degC, pressures in hPa), each with its
+/// state. A value from a group marked as a repeat is not taken; a suspicious value is.
+struct CommonValues {
+    Observed<double> airTemperatureC;          // 1snTTT
+    Observed<double> dewPointC;                // 2snTdTdTd
+    Observed<double> relativeHumidityPercent;  // 29UUU
+    Observed<double> stationPressureHpa;       // 3P0P0P0P0
+    Observed<double> seaLevelPressureHpa;      // 4PPPP
+    Observed<int> standardSurfaceHpa;          // a3 of 4a3hhh
+    Observed<double> geopotentialGpm;          // hhh of 4a3hhh, thousands restored
+    Observed<int> tendencyCharacteristic;      // a of 5appp (code table 0200)
+    Observed<double> pressureChange3hHpa;      // ppp of 5appp, signed by a
+    Observed<double> pressureChange24hHpa;     // 58p24p24p24 / 59p24p24p24
+    Observed<double> precipitationMm;          // RRR of 6RRRtR in section 1 (trace gives 0)
+    Observed<double> precipitationPeriodH;     // tR of that group
+    Observed<double> precipitationSection3Mm;  // RRR of 6RRRtR in section 3
+    Observed<double> precipitationSection3PeriodH;
+    Observed<double> precipitation24hMm;  // 7R24R24R24R24 (trace gives 0)
+    WeatherTables weatherTables = WeatherTables::Unknown;
+    Observed<int> presentWeather;             // ww or wawa
+    Observed<int> pastWeather1;               // W1 or Wa1
+    Observed<int> pastWeather2;               // W2 or Wa2
+    Observed<int> totalCloudOktas;            // N (code table 2700; 9 = sky obscured)
+    Observed<int> lowCloudAmountOktas;        // Nh
+    Observed<int> lowCloudType;               // CL (code table 0513)
+    Observed<int> middleCloudType;            // CM (code table 0515)
+    Observed<int> highCloudType;              // CH (code table 0509)
+    Observed<int> cloudBaseCode;              // h (code table 1600)
+    Observed<double> cloudBaseLowerM;         // lower bound of the h range
+    Observed<double> cloudBaseUpperM;         // upper bound; not reported for h 9 (open range)
+    Observed<double> visibilityM;             // VV (code table 4377), the code's figure in metres
+    Observed<double> windDirectionDeg;        // dd times 10; 0 for calm; not reported for dd 99 (variable)
+    bool windVariable = false;                // dd 99
+    bool calm = false;                        // dd 00
+    Observed<double> windSpeedMs;             // ff or fff in m/s; absent when iw gives no unit
+    Observed<double> windSpeedAsReported;     // ff or fff in the unit of iw
+    Observed<double> gustMs;                  // 910ff or 911ff of section 3 (the larger)
+    Observed<double> maxTemperatureC;         // 1snTxTxTx of section 3
+    Observed<double> minTemperatureC;         // 2snTnTnTn of section 3
+    Observed<double> snowDepthCm;             // sss 001-996, and 997 (less than 0.5 cm) as 0
+    Observed<int> snowDepthCode;              // sss as sent (code table 3889)
+    Observed<int> stateOfGround;              // E of 3Ejjj (code table 0901)
+    Observed<int> stateOfGroundWithSnow;      // E' of 4E'sss (code table 0975)
+    Observed<double> sunshineHours;           // 55SSS (day)
+    Observed<double> sunshinePastHourH;       // 553SS
+    Observed<double> seaSurfaceTemperatureC;  // 0snTwTwTw of section 2
+};
+
+/// The report's overall diagnosis.
+struct ReportVerdict {
+    GroupStatus worst = GroupStatus::Decoded;
+    int suspicious = 0;
+    int invalid = 0;
+    int notPlaced = 0;
+};
+
+/// One SYNOP, SHIP or SYNOP MOBIL report read group by group, each group diagnosed.
+///
+/// The groups are listed in text order; each points into `text` and into `elements`. Values are in SI units
+/// with the code tables applied. Nothing here refers to the caller's text: the report is a plain value.
+struct SynopReport {
+    std::string text;  ///< the report text the offsets refer to (longer texts are cut, see DecodeReport)
+    ReportForm form = ReportForm::Unknown;
+    std::string stationId;        ///< IIiii or the call sign / identifier D....D, as sent
+    Observed<int> stationNumber;  ///< IIiii as a number (land stations)
+    bool nil = false;             ///< the report is "NIL": the station sent no observation
+    Observed<int> day;            ///< YY, day of the month
+    Observed<int> hour;           ///< GG, or the hour of 9GGgg when present
+    Observed<int> minute;         ///< gg of 9GGgg; not reported when the report has only GG
+    WindUnit windUnit = WindUnit::Unknown;
+    bool windMeasured = false;      ///< iw 1 or 4: measured by anemometer
+    Observed<double> latitudeDeg;   ///< sea and mobile: north positive
+    Observed<double> longitudeDeg;  ///< sea and mobile: east positive
+    Observed<int> marsdenSquare;    ///< mobile: MMM
+    Observed<double> elevationM;    ///< mobile: h0h0h0h0 with im, converted to metres
+    CommonValues values;
+    std::vector<ReportGroup> groups;
+    std::vector<Element> elements;
+    ReportVerdict verdict;
+
+    /// The characters of `group` in `text` (without a trailing '=').
+    std::string_view groupText(const ReportGroup& group) const {
+        return std::string_view(text).substr(group.offset, group.length);
+    }
+    /// The decoded elements of `group`.
+    std::span<const Element> elementsOf(const ReportGroup& group) const {
+        return std::span<const Element>(elements).subspan(group.firstElement, group.elementCount);
+    }
+};
+
+/// Text of a status for people and scripts: "decoded", "kept raw", "suspicious", "invalid", "not placed".
+std::string_view StatusName(GroupStatus status);
+/// Text of a value state: "absent", "not reported", "reported", "invalid".
+std::string_view StateName(ValueState state);
+/// Text of a form: "AAXX", "BBXX", "OOXX" or "unknown".
+std::string_view FormName(ReportForm form);
