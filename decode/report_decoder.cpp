@@ -281,6 +281,7 @@ class Decoder {
     void finish();
     void flag(GroupStatus status, std::string_view message);
     std::string& openMessage(GroupStatus status);
+    std::string& keepRaw();
 
     Element& add(std::string_view name, std::string_view unit);
     void addNumber(std::string_view name, std::string_view unit, const Field& f, double value);
@@ -353,6 +354,13 @@ std::string& Decoder::openMessage(GroupStatus status) {
 }
 
 void Decoder::flag(GroupStatus status, std::string_view message) { openMessage(status) += message; }
+
+// A group left to regional or national rules is placed and sound as far as the code form goes: its status
+// stays as it is, and the message says why its content was not interpreted.
+std::string& Decoder::keepRaw() {
+    m_g->keptRaw = true;
+    return openMessage(GroupStatus::Decoded);
+}
 
 void Decoder::problemAt(std::size_t group, GroupStatus status, std::string_view message) {
     ReportGroup& g = m_r.groups[group];
@@ -1261,7 +1269,7 @@ void Decoder::decodeSectionTwoGroup() {
                 const std::string_view word = current();
                 if (word == "333" || word == "444" || word == "555") break;
                 begin(2, "ICE plain language");
-                flag(GroupStatus::KeptRaw, "plain language about ice, kept as sent");
+                keepRaw() += "plain language about ice, kept as sent";
                 finish();
             }
         }
@@ -1532,7 +1540,7 @@ void Decoder::decodeNineGroup() {
     }
     if (row == nullptr) {
         addRaw("supplementary_information", field(g, 3, 2));
-        std::string& m = openMessage(GroupStatus::KeptRaw);
+        std::string& m = keepRaw();
         m += "9";
         m += g.substr(1, 2);
         m += "-group kept as sent: not interpreted here (code table 3778)";
@@ -1682,7 +1690,7 @@ void Decoder::decodeSectionThreeGroup() {
         case '0':
             begin(3, "0....");
             place(0, false);
-            flag(GroupStatus::KeptRaw, "regional group, kept as sent");
+            keepRaw() += "regional group, kept as sent";
             finish();
             return;
         case '1':
@@ -1995,7 +2003,7 @@ void Decoder::run() {
                 break;
             default:
                 begin(5, "national");
-                flag(GroupStatus::KeptRaw, "national group, kept as sent");
+                keepRaw() += "national group, kept as sent";
                 finish();
                 break;
         }
@@ -2095,8 +2103,6 @@ std::string_view StatusName(GroupStatus status) {
     switch (status) {
         case GroupStatus::Decoded:
             return "decoded";
-        case GroupStatus::KeptRaw:
-            return "kept raw";
         case GroupStatus::Suspicious:
             return "suspicious";
         case GroupStatus::Invalid:

@@ -26,8 +26,7 @@ struct Observed {
 
 /// Diagnosis of one group, in rising order of severity.
 enum class GroupStatus : std::uint8_t {
-    Decoded,     ///< read, checked and found sound
-    KeptRaw,     ///< a group the code form allows but leaves to regional or national rules: kept as sent
+    Decoded,     ///< read, checked and found sound (or, with ReportGroup::keptRaw, kept as sent)
     Suspicious,  ///< read, but a value is implausible or disagrees with another group
     Invalid,     ///< the group breaks the code form (bad digit, code not in its table, a repeat)
     NotPlaced,   ///< the group fits nowhere in its section; decoding went on with the next group
@@ -74,7 +73,10 @@ struct ReportGroup {
     std::uint8_t section = 0;  ///< 0 to 5
     std::string_view form;     ///< symbolic form, e.g. "Nddff", "8NsChshs", "333", "national"
     GroupStatus status = GroupStatus::Decoded;
-    std::string message;             ///< why the group is not Decoded (also set for KeptRaw); empty otherwise
+    /// A group the code form allows but leaves to regional or national rules (or plain language): placed
+    /// and kept as sent, its content not interpreted; the message says so.
+    bool keptRaw = false;
+    std::string message;  ///< why the group is not Decoded, or why it was kept raw; empty otherwise
     std::uint32_t firstElement = 0;  ///< index of its first element in SynopReport::elements
     std::uint32_t elementCount = 0;
 };
@@ -169,7 +171,7 @@ struct SynopReport {
     }
 };
 
-/// Text of a status for people and scripts: "decoded", "kept raw", "suspicious", "invalid", "not placed".
+/// Text of a status for people and scripts: "decoded", "suspicious", "invalid", "not placed".
 std::string_view StatusName(GroupStatus status);
 /// Text of a value state: "absent", "not reported", "reported", "invalid".
 std::string_view StateName(ValueState state);

@@ -398,10 +398,10 @@ TEST(FullDecoder, EachCheckGivesItsStatusAndMessage) {
          "out of order: 1snTTT comes before 2snTdTdTd in section 1"},
         {"six characters", "AAXX 27124 78714 12560 60000 10195 20194 84520 333 10297 390/// 56000", "390///",
          S::Invalid, "\"390///\" has 6 characters; the group has 5"},
-        {"unknown 9-group kept raw", land("333 92956"), "92956", S::KeptRaw,
+        {"unknown 9-group kept raw", land("333 92956"), "92956", S::Decoded,
          "929-group kept as sent: not interpreted here (code table 3778)"},
-        {"national group", land("555 12301"), "12301", S::KeptRaw, "national group, kept as sent"},
-        {"regional group", land("333 06999"), "06999", S::KeptRaw, "regional group, kept as sent"},
+        {"national group", land("555 12301"), "12301", S::Decoded, "national group, kept as sent"},
+        {"regional group", land("333 06999"), "06999", S::Decoded, "regional group, kept as sent"},
         {"section after a later one", land("333 10100 555 333"), "333", S::Decoded, ""},
         {"not AAXX", "XXAA 21121 15015 11570 22505", "XXAA", S::Invalid,
          "\"XXAA\" is not AAXX, BBXX or OOXX; the report is read as AAXX"},
@@ -447,7 +447,7 @@ TEST(FullDecoder, BadGroupsAreMarkedAndDecodingGoesOn) {
          "N'C'H'H'Ct"},
         {"six-character group", land("333 390/// 56000"), "390///", GroupStatus::Invalid, "56000",
          "56DLDMDH"},
-        {"ICE plain language", land("222// ICE SOME ICE 333 10100"), "SOME", GroupStatus::KeptRaw, "10100",
+        {"ICE plain language", land("222// ICE SOME ICE 333 10100"), "SOME", GroupStatus::Decoded, "10100",
          "1snTxTxTx"},
     };
     for (const Case& c : cases) {
@@ -459,6 +459,27 @@ TEST(FullDecoder, BadGroupsAreMarkedAndDecodingGoesOn) {
         EXPECT_EQ(bad->status, c.status) << c.name << ": " << bad->message;
         EXPECT_EQ(next->form, c.nextForm) << c.name;
         EXPECT_EQ(next->status, GroupStatus::Decoded) << c.name << ": " << next->message;
+    }
+}
+
+// Regional, national and plain-language groups are placed and sound, but their content is left as sent.
+TEST(FullDecoder, GroupsLeftToOtherRulesAreKeptRawWithTheirReason) {
+    const struct Case {
+        const char* report;
+        const char* group;
+    } cases[] = {
+        {"AAXX 21121 15015 02997 01503 10071 555 12301=", "12301"},
+        {"AAXX 21121 15015 02997 01503 10071 333 06999=", "06999"},
+        {"AAXX 21121 15015 02997 01503 10071 333 92956=", "92956"},
+        {"AAXX 21121 15015 02997 01503 10071 222// ICE SOME ICE 333 10100=", "SOME"},
+    };
+    for (const Case& c : cases) {
+        const SynopReport r = DecodeReport(c.report);
+        const ReportGroup* g = groupOf(r, c.group);
+        ASSERT_NE(g, nullptr) << c.report;
+        EXPECT_TRUE(g->keptRaw) << c.report;
+        EXPECT_EQ(g->status, GroupStatus::Decoded) << c.report;
+        EXPECT_NE(g->message.find("kept as sent"), std::string::npos) << c.report << ": " << g->message;
     }
 }
 
