@@ -99,7 +99,7 @@ struct Section0Start {
 constexpr std::array<Section0Start, 3> kSection0Starts = {{
     {"AAXX", ReportForm::Land},
     {"BBXX", ReportForm::Sea},
-    {"OOXX", ReportForm::MobileLand},
+    {"OOXX", ReportForm::Mobile},
 }};
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "decode/report_form.h"
+
 /// Longest normalised report text the reader gives, "=" included. A report that would grow past it is cut
 /// after its last whole group that fits and flagged `truncated`; the rest of it is skipped. Real reports
 /// stay far below this (a long one with sections 3 and 5 has some 400 characters).
@@ -34,13 +36,6 @@ struct ReportOrigin {
     /// The heading of the bulletin the report is in, or null. Shared by the bulletin's reports, never
     /// changed.
     std::shared_ptr<const BulletinHeading> heading;
-};
-
-/// The code form of a report, from its MiMiMjMj group.
-enum class ReportForm {
-    Land,        ///< AAXX: FM 12, fixed land station
-    Sea,         ///< BBXX: FM 13, sea station
-    MobileLand,  ///< OOXX: FM 14, mobile land station
 };
 
 /// One report cut out of the input.

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "decode/report_form.h"
+
 /// How far a value was given. "Absent" and "not reported" differ on purpose: a report that leaves a group
 /// out says nothing, a group that carries '/' says the observer had no value to give.
 enum class ValueState : std::uint8_t {
@@ -30,14 +32,6 @@ enum class GroupStatus : std::uint8_t {
     Suspicious,  ///< read, but a value is implausible or disagrees with another group
     Invalid,     ///< the group breaks the code form (bad digit, code not in its table, a repeat)
     NotPlaced,   ///< the group fits nowhere in its section; decoding went on with the next group
-};
-
-/// The code form of the report, from MiMiMjMj.
-enum class ReportForm : std::uint8_t {
-    Unknown,  ///< the first group is none of the three
-    Land,     ///< AAXX: SYNOP from a land station
-    Sea,      ///< BBXX: SHIP from a sea station
-    Mobile,   ///< OOXX: SYNOP MOBIL from a mobile land station
 };
 
 /// Unit of ff and fff, from iw (code table 1855).
