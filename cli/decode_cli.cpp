@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/block_output.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_support.h"
 #include "decode/synop_decoder.h"
@@ -20,17 +21,11 @@ constexpr char kDecodeUsage[] =
     "Decodes each SYNOP report (FM 12, \"AAXX ...\") and prints its record as one JSON object per line.\n"
     "With no REPORT, reads standard input, one report per line.\n";
 
-// Output is gathered here and handed to the stream in blocks, so that a batch of reports costs a write of
-// the system per block, not per line.
-class JsonLines {
+// One record as a JSON line, built in place and appended whole; keys in the record's declaration order,
+// which scripts rely on.
+class RecordLine {
   public:
-    explicit JsonLines(std::ostream& out) : m_out(out) { m_buffer.reserve(kBlockBytes + kLongestLine); }
-    JsonLines(const JsonLines&) = delete;
-    JsonLines& operator=(const JsonLines&) = delete;
-
-    void record(const TSynopRecord& r) {
-        // One line is built in place and appended whole; keys in the record's declaration order, which
-        // scripts rely on.
+    void appendTo(std::string& out, const TSynopRecord& r) {
         char line[kLongestLine];
         m_at = line;
         m_separator = '{';
@@ -55,31 +50,10 @@ class JsonLines {
         integer("HighCloud", r.HighCloud);
         *m_at++ = '}';
         *m_at++ = '\n';
-        m_buffer.append(line, m_at);
-        if (m_buffer.size() >= kBlockBytes) flush();
+        out.append(line, m_at);
     }
-    /// Whether a block could not be written: the rest of the batch would be lost as well.
-    bool failed() const { return m_failed; }
-
-    /// Hands what is gathered to the stream; false when the stream cannot take it (now or before).
-    bool flush() {
-        if (m_failed) return false;
-        errno = 0;  // the streams keep no reason of their own; the system's is read from here
-        m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
-        m_buffer.clear();
-        m_out.flush();
-        if (!m_out) {
-            m_failed = true;
-            m_failureReason = StreamErrorReason();
-        }
-        return !m_failed;
-    }
-
-    /// The system's reason for the failed write, when it gave one.
-    const std::string& failureReason() const { return m_failureReason; }
 
   private:
-    static constexpr std::size_t kBlockBytes = 64 * 1024;
     // A line holds 19 keys (under 250 bytes), 7 numbers of at most 24 characters, 10 integers of at most
     // 11 and two texts of at most 9 bytes, each escaped to at most 6: under 700 bytes.
     static constexpr std::size_t kLongestLine = 1024;
@@ -137,18 +111,15 @@ class JsonLines {
         *m_at++ = '"';
     }
 
-    std::ostream& m_out;
-    std::string m_buffer;
     char* m_at = nullptr;
     char m_separator = '{';
-    bool m_failed = false;
-    std::string m_failureReason;
 };
 
-void decodeOne(const std::string& utf8Report, JsonLines& out) {
+void decodeOne(const std::string& utf8Report, BlockOutput& out) {
     TSynopRecord record{};
     DecodeSynop(Utf8ToAnsiText(utf8Report).c_str(), record);
-    out.record(record);
+    RecordLine().appendTo(out.Buffer(), record);
+    out.Written();
 }
 
 }  // namespace
@@ -174,29 +145,29 @@ int RunDecodeCli(const std::vector<std::string>& args, std::istream& in, std::os
         return kExitUsage;
     }
 
-    JsonLines lines(out);
+    BlockOutput lines(out);
     if (!reports.empty() || optionsEnded) {
         for (const std::string& report : reports) {
-            if (lines.failed()) break;
+            if (lines.Failed()) break;
             decodeOne(report, lines);
         }
     } else {
         std::string line;
         errno = 0;
-        while (!lines.failed() && std::getline(in, line)) {
+        while (!lines.Failed() && std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             decodeOne(line, lines);
         }
         if (in.bad()) {
             // A directory or a closed descriptor as standard input: say so rather than print nothing.
             const std::string reason = StreamErrorReason();
-            lines.flush();
+            lines.Flush();
             err << kPrefix << "cannot read standard input" << (reason.empty() ? "" : ": ") << reason << '\n';
             return kExitFailure;
         }
     }
-    if (!lines.flush()) {
-        const std::string& reason = lines.failureReason();
+    if (!lines.Flush()) {
+        const std::string& reason = lines.FailureReason();
         err << kPrefix << "cannot write the output" << (reason.empty() ? "" : ": ") << reason << '\n';
         return kExitFailure;
     }
