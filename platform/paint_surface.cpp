@@ -18,9 +18,10 @@
 namespace {
 
 constexpr int kMostPixelsPerSide = 16384;
-// The PNG encoder's zlib effort (0 to 9): a map picture is mostly flat colour, which the fastest levels
-// already pack well, while the highest triple the encoding time for a few per cent.
-constexpr int kPngCompression = 1;
+// The PNG encoder's effort on Qt's scale of 0 to 100, which it maps to zlib's levels as value * 9 / 91: 20
+// is level 1. A map is mostly flat colour, which the fastest level already packs to within a fifth of the
+// best, at a third of the default level's time. (Below 11 the picture would be stored unpacked.)
+constexpr int kPngCompression = 20;
 
 QColor qColorOf(TColor color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
 
