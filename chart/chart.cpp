@@ -394,7 +394,7 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
                         height - kFooterBand - kLabelBand};
     std::variant<MapView, std::string> fitted = MapView::Fit(projection, result.area, room);
     if (std::holds_alternative<std::string>(fitted)) {
-        result.errors.push_back("projection \"" + result.projection + "\": " + std::get<std::string>(fitted));
+        result.errors.push_back("projection \"" + result.projection + "\" " + std::get<std::string>(fitted));
         return result;
     }
     const MapView& view = std::get<MapView>(fitted);

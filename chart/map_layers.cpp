@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -136,8 +137,12 @@ bool forEachShapeInWindow(const std::filesystem::path& path, const ClipRect& win
                           std::vector<std::string>& errors, Visit visit) {
     const ShapeFile file(path);
     if (file.Handle() == nullptr) {
-        errors.push_back("Cannot read map data \"" + path.string() + "\"" +
-                         (t_shapelibMessage.empty() ? std::string() : ": " + t_shapelibMessage));
+        std::error_code ignored;
+        std::filesystem::path full = std::filesystem::absolute(path, ignored);
+        if (full.empty()) full = path;
+        const bool missing = !std::filesystem::exists(full, ignored);
+        errors.push_back("Cannot read map data \"" + full.lexically_normal().string() +
+                         "\": " + (missing ? std::string("no such file") : t_shapelibMessage));
         return false;
     }
     int count = 0;

@@ -54,9 +54,9 @@ std::variant<MapView, std::string> MapView::Fit(const MapProjection& projection,
         yMin = std::min(yMin, ys[i]);
         yMax = std::max(yMax, ys[i]);
     }
-    if (!(xMax > xMin) || !(yMax > yMin)) return std::string("the projection cannot show the area");
+    if (!(xMax > xMin) || !(yMax > yMin)) return std::string("cannot show the area");
     const double scale = std::min(frame.Width() / (xMax - xMin), frame.Height() / (yMax - yMin));
-    if (!std::isfinite(scale) || !(scale > 0)) return std::string("the projection cannot show the area");
+    if (!std::isfinite(scale) || !(scale > 0)) return std::string("cannot show the area");
     const MapPoint centre{(xMin + xMax) / 2, (yMin + yMax) / 2};
     MapView view(projection, frame, scale, centre);
 
@@ -78,7 +78,7 @@ std::variant<MapView, std::string> MapView::Fit(const MapProjection& projection,
         cropped.left = std::floor(middleX - half);
         cropped.right = std::ceil(middleX + half);
     }
-    if (cropped.Empty()) return std::string("the projection cannot show the area");
+    if (cropped.Empty()) return std::string("cannot show the area");
     // The crop keeps the frame's centre, so the same centre and scale still hold.
     return MapView(
         projection, cropped, scale,
