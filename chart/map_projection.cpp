@@ -77,6 +77,8 @@ struct MapProjection::State {
     PJ_CONTEXT* context = nullptr;
     PJ* transform = nullptr;
     bool radians = false;  // whether the transform takes and gives angles in radians
+    // PROJ's last error message; the context logs into it for as long as it lives, so it lives here too.
+    std::string lastMessage;
 
     State() = default;
     State(const State&) = delete;
@@ -94,8 +96,8 @@ std::variant<MapProjection, std::string> MapProjection::Create(const std::string
     auto state = std::make_unique<State>();
     state->context = proj_context_create();
     if (state->context == nullptr) return named + "PROJ could not start";
-    std::string lastMessage;
-    proj_log_func(state->context, &lastMessage, keepLastMessage);
+    const std::string& lastMessage = state->lastMessage;
+    proj_log_func(state->context, &state->lastMessage, keepLastMessage);
     proj_log_level(state->context, PJ_LOG_ERROR);
     proj_context_set_enable_network(state->context, 0);
     const auto failure = [&](const char* fallback) {

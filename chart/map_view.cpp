@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 namespace {
 
@@ -15,8 +14,6 @@ constexpr int kInsideSamples = 16;
 // How far beyond the frame's positions the window reaches: the data are cut there, out of sight.
 constexpr double kWindowMarginDegrees = 2.0;
 constexpr double kWindowMarginFraction = 0.05;
-// A step north small enough to give the local direction, large enough to stay clear of rounding.
-constexpr double kNorthStepDegrees = 0.01;
 
 }  // namespace
 
@@ -208,14 +205,4 @@ ClipRect MapView::VisibleWindow(double centralLongitude) const {
         east = std::min(east, centralLongitude + highest + lonMargin);
     }
     return {west, south, east, north};
-}
-
-double MapView::NorthAngle(GeoPoint point) const {
-    const double step = point.lat + kNorthStepDegrees > 90 ? -kNorthStepDegrees : kNorthStepDegrees;
-    const std::optional<QPointF> here = PixelOf(point);
-    const std::optional<QPointF> there = PixelOf(GeoPoint{point.lon, point.lat + step});
-    if (!here || !there || *here == *there) return -90;
-    const double degrees =
-        std::atan2(there->y() - here->y(), there->x() - here->x()) * 180 / std::numbers::pi;
-    return step > 0 ? degrees : std::remainder(degrees + 180, 360.0);
 }

@@ -27,7 +27,9 @@ class MapView {
     /// The projected point at the frame's centre.
     MapPoint Centre() const { return m_centre; }
 
+    /// The pixel of a projected point.
     QPointF PixelOf(MapPoint point) const;
+    /// The projected point of a pixel.
     MapPoint MapPointOf(QPointF pixel) const;
     /// The pixel of the position, or nothing where the projection has none.
     std::optional<QPointF> PixelOf(GeoPoint point) const;
@@ -43,10 +45,6 @@ class MapView {
     /// latitude) holding everything the frame shows, with a margin: the bounds of the frame's edges
     /// turned back into positions, and a pole when the frame shows it.
     ClipRect VisibleWindow(double centralLongitude) const;
-
-    /// The direction of true north at the position, degrees clockwise on screen from +x (-90 when north is
-    /// up).
-    double NorthAngle(GeoPoint point) const;
 
   private:
     MapView(const MapProjection& projection, const PixelBox& frame, double scale, MapPoint centre)

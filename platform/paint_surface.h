@@ -54,12 +54,15 @@ class PaintSurface {
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
+    /// The rectangle filled with the colour, no outline.
     void FillRect(const QRectF& rect, TColor color);
+    /// The rectangle's outline.
     void StrokeRect(const QRectF& rect, const LinePen& pen);
     /// Fills every ring as one area with the odd-even rule, so inner rings are holes; no outline.
     void FillRings(const std::vector<QPolygonF>& rings, TColor color);
     /// An open line through the points; fewer than two points draw nothing.
     void Polyline(const QPolygonF& points, const LinePen& pen);
+    /// A straight line; an unsmoothed one covers the same pixels in every format.
     void Line(QPointF from, QPointF to, const LinePen& pen);
     /// A circle's outline around centre.
     void Circle(QPointF centre, double radius, const LinePen& pen);

@@ -64,8 +64,8 @@ struct ChartStationModel {
     PixelBox box;
 };
 
-/// The chart's wind symbol: a staff from just outside the station circle, half as long as the 200 x 200
-/// model's, with the same rules for pennants and barbs.
+/// The chart's wind symbol: a staff from just outside the station circle, about half as long as the
+/// 200 x 200 model's, with the same rules for pennants and barbs.
 inline constexpr WindBarbGeometry kChartBarb = {7.0, 34.0, 6.0, 3.0, 4.0, 3.0, 1.5, 10.0, 5.0, false};
 
 /// The ww symbol that stands for each past weather figure W (WMO 4561), -1 for none: W 0-2 describe the
