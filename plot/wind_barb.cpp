@@ -12,18 +12,9 @@ namespace {
 constexpr double kPi = 3.14;
 constexpr double kPerHalfTurn = 1.0 / 180.0;  // degrees to radians is kPi * kPerHalfTurn
 
-constexpr double kStaffLength = 60.0;
 constexpr double kPennantKnots = 50.0;
 constexpr double kFullBarbKnots = 10.0;
 constexpr double kLeastDrawnKnots = 2.5;
-constexpr double kPennantSpacing = 8.0;
-constexpr double kPennantHalfBase = 4.0;
-constexpr double kFullBarbSpacing = 4.0;
-constexpr double kFullBarbLean = 5.0;
-constexpr double kHalfBarbLean = 2.5;
-// Where a half barb drawn alone sits: one full-barb step in from the staff's end.
-constexpr double kLoneHalfBarbAt = 56.0;
-constexpr double kLoneHalfBarbTipAt = 58.5;
 // Below this a half barb is the only element.
 constexpr double kLeastFullBarbKnots = 7.5;
 // No decoded report comes near this (ff and fff give at most 999 m/s); at infinity, or wherever
@@ -38,10 +29,13 @@ struct Point {
 
 class Barb {
   public:
-    Barb(TCanvas& canvas, int angle, int x, int y) : m_canvas(canvas), m_x(x), m_y(y) {
-        const double phi = (static_cast<double>(angle) + 90.0) * kPi * kPerHalfTurn;
-        m_short = {TruncToInt32(x + 7.0 * std::cos(phi)), TruncToInt32(y + 7.0 * std::sin(phi))};
-        m_long = {TruncToInt32(x + 14.0 * std::cos(phi)), TruncToInt32(y + 14.0 * std::sin(phi))};
+    Barb(const WindBarbGeometry& geometry, int angle, int x, int y) : m_x(x), m_y(y) {
+        const double side = geometry.counterClockwise ? -90.0 : 90.0;
+        const double phi = (static_cast<double>(angle) + side) * kPi * kPerHalfTurn;
+        m_short = {TruncToInt32(x + geometry.halfBarbReach * std::cos(phi)),
+                   TruncToInt32(y + geometry.halfBarbReach * std::sin(phi))};
+        m_long = {TruncToInt32(x + geometry.fullBarbReach * std::cos(phi)),
+                  TruncToInt32(y + geometry.fullBarbReach * std::sin(phi))};
         const double theta = static_cast<double>(angle) * kPi * kPerHalfTurn;
         m_cos = std::cos(theta);
         m_sin = std::sin(theta);
@@ -54,60 +48,73 @@ class Barb {
     // The tip of a half barb rooted at t.
     Point shortTip(double t) const { return along(m_short.x, m_short.y, t); }
 
-    void line(Point from, Point to) {
-        m_canvas.MoveTo(from.x, from.y);
-        m_canvas.LineTo(to.x, to.y);
-    }
+    void line(Point from, Point to) { m_lines.push_back({from.x, from.y, to.x, to.y}); }
+    std::vector<BarbLine> lines() && { return std::move(m_lines); }
 
   private:
     Point along(int x, int y, double t) const {
         return {TruncToInt32(x + t * m_cos), TruncToInt32(y + t * m_sin)};
     }
 
-    TCanvas& m_canvas;
     int m_x;
     int m_y;
     Point m_short{};
     Point m_long{};
     double m_cos = 0.0;
     double m_sin = 0.0;
+    std::vector<BarbLine> m_lines;
 };
 
 }  // namespace
 
-void DrawWindBarb(double speedKnots, int angle, int x, int y, TImage& image) {
-    if (!(speedKnots >= kLeastDrawnKnots)) return;  // calm, a negative speed, or not a number
-    if (!(speedKnots < kMostDrawnKnots)) return;
+std::vector<BarbLine> WindBarbLines(double speedKnots, int angle, int x, int y,
+                                    const WindBarbGeometry& geometry) {
+    if (!(speedKnots >= kLeastDrawnKnots)) return {};  // calm, a negative speed, or not a number
+    if (!(speedKnots < kMostDrawnKnots)) return {};
 
-    TCanvas& canvas = image.Canvas();
-    Barb barb(canvas, angle, x, y);
-    // The staff is drawn in whatever pen the canvas holds (the plot leaves it black); only the elements
-    // after it are set to black explicitly.
-    barb.line({x, y}, barb.staff(kStaffLength));
-    canvas.SetPenColor(clBlack);
+    Barb barb(geometry, angle, x, y);
+    barb.line(barb.staff(geometry.staffStart), barb.staff(geometry.staffLength));
 
-    double elementAt = kStaffLength;  // distance of the next element's root from the station point
+    double elementAt = geometry.staffLength;  // distance of the next element's root from the station point
     double knotsLeft = speedKnots;
     while (knotsLeft >= kLeastDrawnKnots) {
         // The thresholds are written as the products they were first checked with: a pennant from 49 kt,
         // a full barb from 7.5 kt.
         if (0.02 * knotsLeft >= 0.98) {
-            barb.line(barb.staff(elementAt + kPennantHalfBase), barb.longTip(elementAt));
-            barb.line(barb.staff(elementAt - kPennantHalfBase), barb.longTip(elementAt));
-            barb.line(barb.staff(elementAt + kPennantHalfBase), barb.staff(elementAt - kPennantHalfBase));
+            barb.line(barb.staff(elementAt + geometry.pennantHalfBase), barb.longTip(elementAt));
+            barb.line(barb.staff(elementAt - geometry.pennantHalfBase), barb.longTip(elementAt));
+            barb.line(barb.staff(elementAt + geometry.pennantHalfBase),
+                      barb.staff(elementAt - geometry.pennantHalfBase));
             knotsLeft -= kPennantKnots;
-            elementAt -= kPennantSpacing;
+            elementAt -= geometry.pennantSpacing;
         } else if (0.1 * knotsLeft >= 0.75) {
-            barb.line(barb.staff(elementAt), barb.longTip(elementAt + kFullBarbLean));
+            barb.line(barb.staff(elementAt), barb.longTip(elementAt + geometry.fullBarbLean));
             knotsLeft -= kFullBarbKnots;
-            elementAt -= kFullBarbSpacing;
+            elementAt -= geometry.fullBarbSpacing;
         } else {
             if (speedKnots < kLeastFullBarbKnots) {
-                barb.line(barb.staff(kLoneHalfBarbAt), barb.shortTip(kLoneHalfBarbTipAt));
+                const double loneAt = geometry.staffLength - geometry.fullBarbSpacing;
+                barb.line(barb.staff(loneAt), barb.shortTip(loneAt + geometry.halfBarbLean));
             } else {
-                barb.line(barb.staff(elementAt), barb.shortTip(elementAt + kHalfBarbLean));
+                barb.line(barb.staff(elementAt), barb.shortTip(elementAt + geometry.halfBarbLean));
             }
             break;
         }
     }
+    return std::move(barb).lines();
+}
+
+void DrawWindBarb(double speedKnots, int angle, int x, int y, TImage& image) {
+    const std::vector<BarbLine> lines = WindBarbLines(speedKnots, angle, x, y, kStationModelBarb);
+    if (lines.empty()) return;
+    TCanvas& canvas = image.Canvas();
+    // The staff is drawn in whatever pen the canvas holds (the plot leaves it black); only the elements
+    // after it are set to black explicitly.
+    const auto draw = [&canvas](const BarbLine& line) {
+        canvas.MoveTo(line.x1, line.y1);
+        canvas.LineTo(line.x2, line.y2);
+    };
+    draw(lines.front());
+    canvas.SetPenColor(clBlack);
+    for (std::size_t i = 1; i < lines.size(); ++i) draw(lines[i]);
 }

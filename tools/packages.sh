@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need. Run as root, or with sudo at hand.
 set -eu
 PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev \
-  qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libproj-dev libshp-dev \
   fonts-wine fonts-dejavu-core xvfb xauth"
 missing=""
 for p in $PACKAGES; do

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/chart_area.h"
+#include "chart/map_projection.h"
+#include "plot/chart_observation.h"
+#include "plot/pixel_box.h"
+
+/// The file formats a chart is written in.
+enum class ChartFormat { Png, Svg, Pdf };
+
+/// The format a file name's ending asks for (.png, .svg or .pdf, in any case), or nothing.
+std::optional<ChartFormat> ChartFormatOf(const std::filesystem::path& fileName);
+
+/// Which Natural Earth scale the coastlines and borders come from.
+enum class CoastlineDetail {
+    Automatic,  ///< 1:50 million where the map shows at least kFineCoastPixelsPerDegree, else 1:110 million
+    Medium,     ///< 1:50 million
+    Coarse,     ///< 1:110 million
+};
+
+/// Pixels per degree of latitude from which an automatic chart takes the finer coastlines.
+inline constexpr double kFineCoastPixelsPerDegree = 12.0;
+
+inline constexpr int kDefaultChartWidth = 1200;
+inline constexpr int kDefaultChartHeight = 900;
+/// The smallest and largest chart sides, pixels.
+inline constexpr int kLeastChartSide = 320;
+inline constexpr int kMostChartSide = 8192;
+
+/// What to chart and how.
+struct ChartRequest {
+    /// The observations, in input order: where two station models would collide, the earlier one is drawn.
+    std::vector<ChartObservation> stations;
+    /// The area to show; without it the area is fitted to the stations (FitArea).
+    std::optional<ChartArea> area;
+    /// A PROJ string or CRS for the map; without it DefaultProjection(area).
+    std::optional<std::string> projection;
+    int width = kDefaultChartWidth;  ///< pixels (SVG user units, PDF points)
+    int height = kDefaultChartHeight;
+    /// The title line above the map, UTF-8: heading, day and hour of the bulletin, as the caller words it.
+    std::string title;
+    /// The folder holding res/ with the symbol files; empty for the current directory.
+    std::filesystem::path symbolRoot;
+    /// The folder holding data/naturalearth/; empty for the current directory.
+    std::filesystem::path dataRoot;
+    /// Stations the caller could not place (not in the station table); counted in the footer.
+    int stationsWithoutPosition = 0;
+    CoastlineDetail coastlines = CoastlineDetail::Automatic;
+};
+
+/// What became of one station.
+enum class StationOutcome {
+    Drawn,
+    LeftOut,     ///< decluttering: it would overlap an earlier model or reach past the frame
+    OutsideMap,  ///< its point lies outside the map's frame
+    NoPosition,  ///< its latitude or longitude is not a number or off the globe
+};
+
+/// Where one station went.
+struct StationPlacement {
+    StationOutcome outcome = StationOutcome::NoPosition;
+    /// The station pixel: the model's origin, whose middle (x + 0.5, y + 0.5) is the projected point cut to
+    /// its pixel. Set for Drawn and LeftOut.
+    int x = 0;
+    int y = 0;
+    /// The model's box in picture pixels, for Drawn and LeftOut.
+    PixelBox box;
+};
+
+/// The chart made, or why it could not be.
+struct ChartResult {
+    /// The encoded file; empty when the chart could not be made at all (see errors).
+    std::string bytes;
+    int drawn = 0;            ///< station models drawn
+    int leftOut = 0;          ///< left out by decluttering
+    int outsideMap = 0;       ///< stations whose point lies outside the frame
+    int withoutPosition = 0;  ///< the request's count and the stations without a usable position
+    /// One per requested station, in the same order.
+    std::vector<StationPlacement> placements;
+    /// What went wrong, each once, in the order met: a bad request (and then no bytes), or map data or symbol
+    /// files that could not be read (the chart is still made, without them). Symbol files give the bitmap
+    /// loader's own message.
+    std::vector<std::string> errors;
+
+    /// How the map was made: a pixel is frame centre + (projected point - centre) * pixelsPerUnit, y down.
+    ChartArea area;
+    std::string projection;
+    PixelBox frame;
+    double pixelsPerUnit = 0.0;
+    MapPoint centre;
+};
+
+/// Draws the surface chart: the map (land, coastlines, country borders, a labelled graticule), a station
+/// model at each station that has room, the title above and a footer counting what was left out, then
+/// encodes it. In the SVG each model is one `<g data-station="..." data-lat="..." data-lon="...">` element
+/// translated to its station pixel. Never throws for a bad request; needs the application object.
+ChartResult RenderChart(const ChartRequest& request, ChartFormat format);

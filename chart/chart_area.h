@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+/// A point on the globe, degrees: longitude east positive, latitude north positive.
+struct GeoPoint {
+    double lon = 0.0;
+    double lat = 0.0;
+};
+
+/// A geographic rectangle, degrees: from `west` eastward to `east` and from `south` to `north`. West above
+/// east crosses the antimeridian (170, -170 is 20 degrees wide); -180, 180 is the whole circle.
+struct ChartArea {
+    double west = 0.0;
+    double east = 0.0;
+    double south = 0.0;
+    double north = 0.0;
+};
+
+/// Why the area cannot be charted, or nothing when it can: every bound a number, latitudes within -90 to 90
+/// with south below north, longitudes within -180 to 180, and some width between west and east.
+std::optional<std::string> AreaProblem(const ChartArea& area);
+
+/// The eastward width from west to east in degrees, 0 to 360; 360 for -180 to 180.
+double LongitudeSpan(const ChartArea& area);
+
+/// The meridian halfway from west to east, -180 to below 180.
+double CentralLongitude(const ChartArea& area);
+
+/// The area from its text "W,E,S,N" (decimal degrees; blanks around a number are allowed), or the message
+/// saying what is wrong with it.
+std::variant<ChartArea, std::string> ParseArea(std::string_view text);
+
+/// The least area that shows every position with a margin of a tenth of its size on each side (at least a
+/// degree) and at least kLeastFittedLatitudes by kLeastFittedLongitudes degrees, so that a single station
+/// gets a regional map. Longitudes take the shorter way round, crossing the antimeridian when that is
+/// narrower. Positions that are not numbers or off the globe are passed over; nothing when none is left.
+std::optional<ChartArea> FitArea(const std::vector<GeoPoint>& positions);
+
+inline constexpr double kLeastFittedLatitudes = 6.0;
+inline constexpr double kLeastFittedLongitudes = 8.0;
+
+/// Whether the position is on the globe: both numbers, latitude within -90 to 90, longitude within -180 to
+/// 180.
+bool IsOnGlobe(const GeoPoint& point);

@@ -1,0 +1,348 @@
+#include "platform/paint_surface.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFontMetrics>
+#include <QImage>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/stamp_image.h"
+
+namespace {
+
+constexpr int kMostPixelsPerSide = 16384;
+// The PNG encoder's effort on Qt's scale of 0 to 100, which it maps to zlib's levels as value * 9 / 91: 20
+// is level 1. A map is mostly flat colour, which the fastest level already packs to within a fifth of the
+// best, at a third of the default level's time. (Below 11 the picture would be stored unpacked.)
+constexpr int kPngCompression = 20;
+
+QColor qColorOf(TColor color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
+
+QPen qPenOf(const LinePen& pen) {
+    QPen qpen(qColorOf(pen.color));
+    qpen.setWidthF(pen.width);
+    qpen.setCapStyle(Qt::FlatCap);
+    qpen.setJoinStyle(Qt::RoundJoin);
+    if (pen.dashed) qpen.setDashPattern({4.0, 3.0});
+    return qpen;
+}
+
+// XML 1.0 cannot hold C0 controls other than tab, line feed and carriage return, and a text drawn on a map
+// has no use for any of them.
+QString drawableText(const QString& text) {
+    QString result = text;
+    for (QChar& c : result) {
+        if (c.unicode() < 0x20) c = QChar(QChar::ReplacementCharacter);
+    }
+    return result;
+}
+
+std::string xmlText(const QString& text) {
+    std::string out;
+    const QByteArray utf8 = drawableText(text).toUtf8();
+    out.reserve(static_cast<std::size_t>(utf8.size()));
+    for (const char c : utf8) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+bool isAttributeName(const std::string& name) {
+    if (name.empty()) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    });
+}
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+// One run of drawing between group boundaries, written by its own generator. QSvgGenerator cannot write
+// attributes of ours, so each run's elements are cut out of its document and spliced into ours.
+class SvgRun {
+  public:
+    SvgRun(int width, int height) {
+        m_buffer.open(QIODevice::WriteOnly);
+        m_generator.setOutputDevice(&m_buffer);
+        m_generator.setSize(QSize(width, height));
+        m_generator.setViewBox(QRect(0, 0, width, height));
+        m_painter.begin(&m_generator);
+    }
+    QPainter& Painter() { return m_painter; }
+
+    // The elements the generator wrote, without its document frame.
+    std::string End() {
+        m_painter.end();
+        const QByteArray& document = m_buffer.data();
+        const qsizetype defsEnd = document.indexOf("</defs>");
+        const qsizetype svgEnd = document.lastIndexOf("</svg>");
+        if (defsEnd < 0 || svgEnd < defsEnd) return {};
+        const qsizetype from = defsEnd + static_cast<qsizetype>(sizeof("</defs>") - 1);
+        return document.mid(from, svgEnd - from).toStdString();
+    }
+
+  private:
+    QBuffer m_buffer;
+    QSvgGenerator m_generator;
+    QPainter m_painter;
+};
+
+}  // namespace
+
+struct PaintSurface::Device {
+    SurfaceFormat format;
+    int width;
+    int height;
+    QString title;
+    bool finished = false;
+    bool inGroup = false;
+    QPointF origin;
+
+    QImage raster;
+    QBuffer pdfBuffer;
+    std::unique_ptr<QPdfWriter> pdf;
+    QPainter painter;  // raster and PDF
+
+    std::string svgBody;
+    std::unique_ptr<SvgRun> svgRun;
+
+    QPainter* active() {
+        if (finished) return nullptr;
+        if (format == SurfaceFormat::Svg) {
+            // A run starts with its first operation, so a group boundary costs no generator of its own.
+            if (svgRun == nullptr) svgRun = std::make_unique<SvgRun>(width, height);
+            return &svgRun->Painter();
+        }
+        return &painter;
+    }
+
+    void closeSvgRun() {
+        if (svgRun == nullptr) return;
+        svgBody += svgRun->End();
+        svgRun.reset();
+    }
+};
+
+PaintSurface::PaintSurface(SurfaceFormat format, int width, int height, const QString& title)
+    : m_format(format),
+      m_width(std::clamp(width, 1, kMostPixelsPerSide)),
+      m_height(std::clamp(height, 1, kMostPixelsPerSide)),
+      m_device(std::make_unique<Device>()) {
+    Device& d = *m_device;
+    d.format = format;
+    d.width = m_width;
+    d.height = m_height;
+    d.title = title;
+    switch (format) {
+        case SurfaceFormat::Png:
+            d.raster = QImage(m_width, m_height, QImage::Format_RGB32);
+            d.raster.fill(Qt::white);
+            d.painter.begin(&d.raster);
+            break;
+        case SurfaceFormat::Pdf:
+            d.pdfBuffer.open(QIODevice::WriteOnly);
+            d.pdf = std::make_unique<QPdfWriter>(&d.pdfBuffer);
+            d.pdf->setTitle(title);
+            d.pdf->setCreator(QStringLiteral("Vantrel"));
+            // One pixel is one point, so the page is the picture at its own size.
+            d.pdf->setResolution(72);
+            d.pdf->setPageSize(QPageSize(QSizeF(m_width, m_height), QPageSize::Point));
+            d.pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
+            d.painter.begin(d.pdf.get());
+            d.painter.fillRect(QRectF(0, 0, m_width, m_height), Qt::white);
+            break;
+        case SurfaceFormat::Svg:
+            d.active()->fillRect(QRectF(0, 0, m_width, m_height), Qt::white);
+            break;
+    }
+}
+
+PaintSurface::~PaintSurface() {
+    if (m_device->painter.isActive()) m_device->painter.end();
+}
+
+void PaintSurface::FillRect(const QRectF& rect, TColor color) {
+    if (QPainter* p = m_device->active()) p->fillRect(rect, qColorOf(color));
+}
+
+void PaintSurface::StrokeRect(const QRectF& rect, const LinePen& pen) {
+    QPainter* p = m_device->active();
+    if (p == nullptr) return;
+    p->setRenderHint(QPainter::Antialiasing, pen.smooth);
+    p->setPen(qPenOf(pen));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(rect);
+}
+
+void PaintSurface::FillRings(const std::vector<QPolygonF>& rings, TColor color) {
+    QPainter* p = m_device->active();
+    if (p == nullptr || rings.empty()) return;
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const QPolygonF& ring : rings) {
+        if (ring.size() >= 3) path.addPolygon(ring);
+    }
+    p->setRenderHint(QPainter::Antialiasing, true);
+    p->setPen(Qt::NoPen);
+    p->setBrush(qColorOf(color));
+    p->drawPath(path);
+}
+
+void PaintSurface::Polyline(const QPolygonF& points, const LinePen& pen) {
+    QPainter* p = m_device->active();
+    if (p == nullptr || points.size() < 2) return;
+    p->setRenderHint(QPainter::Antialiasing, pen.smooth);
+    p->setPen(qPenOf(pen));
+    p->setBrush(Qt::NoBrush);
+    p->drawPolyline(points);
+}
+
+void PaintSurface::Line(QPointF from, QPointF to, const LinePen& pen) {
+    QPainter* p = m_device->active();
+    if (p == nullptr) return;
+    // A raster draws an unsmoothed 1-pixel line through the pixels whose top-left corners are its points; a
+    // vector viewer strokes the exact line, so it is moved onto those pixels' centres.
+    if (!pen.smooth && m_format != SurfaceFormat::Png) {
+        from += QPointF(0.5, 0.5);
+        to += QPointF(0.5, 0.5);
+    }
+    p->setRenderHint(QPainter::Antialiasing, pen.smooth);
+    QPen qpen = qPenOf(pen);
+    qpen.setCapStyle(Qt::SquareCap);
+    p->setPen(qpen);
+    p->drawLine(from, to);
+}
+
+void PaintSurface::Circle(QPointF centre, double radius, const LinePen& pen) {
+    QPainter* p = m_device->active();
+    if (p == nullptr) return;
+    p->setRenderHint(QPainter::Antialiasing, true);
+    p->setPen(qPenOf(pen));
+    p->setBrush(Qt::NoBrush);
+    p->drawEllipse(centre, radius, radius);
+}
+
+void PaintSurface::Disc(QPointF centre, double radius, TColor color) {
+    QPainter* p = m_device->active();
+    if (p == nullptr) return;
+    p->setRenderHint(QPainter::Antialiasing, true);
+    p->setPen(Qt::NoPen);
+    p->setBrush(qColorOf(color));
+    p->drawEllipse(centre, radius, radius);
+}
+
+void PaintSurface::Text(QPointF topLeft, const QString& text, const QFont& font, TColor color) {
+    QPainter* p = m_device->active();
+    if (p == nullptr || text.isEmpty()) return;
+    p->setFont(font);
+    p->setPen(qColorOf(color));
+    p->drawText(QPointF(topLeft.x(), topLeft.y() + QFontMetrics(font).ascent()), drawableText(text));
+}
+
+void PaintSurface::Stamp(QPointF topLeft, const StampImage& image) {
+    QPainter* p = m_device->active();
+    if (p == nullptr || image.Empty()) return;
+    p->drawImage(topLeft, image.Image());
+}
+
+void PaintSurface::BeginGroup(QPointF origin, const std::vector<GroupAttribute>& attributes) {
+    Device& d = *m_device;
+    if (d.finished) return;
+    if (d.inGroup) EndGroup();
+    d.inGroup = true;
+    d.origin = origin;
+    if (m_format != SurfaceFormat::Svg) {
+        d.painter.save();
+        d.painter.translate(origin);
+        return;
+    }
+    d.closeSvgRun();
+    d.svgBody += "<g";
+    for (const GroupAttribute& attribute : attributes) {
+        if (!isAttributeName(attribute.name)) continue;
+        d.svgBody += ' ' + attribute.name + "=\"" + xmlText(QString::fromStdString(attribute.value)) + '"';
+    }
+    d.svgBody += " transform=\"translate(" + number(origin.x()) + ',' + number(origin.y()) + ")\">\n";
+}
+
+void PaintSurface::EndGroup() {
+    Device& d = *m_device;
+    if (d.finished || !d.inGroup) return;
+    d.inGroup = false;
+    if (m_format != SurfaceFormat::Svg) {
+        d.painter.restore();
+        return;
+    }
+    d.closeSvgRun();
+    d.svgBody += "</g>\n";
+}
+
+EncodedFile PaintSurface::Finish() {
+    Device& d = *m_device;
+    if (d.finished) return {{}, "the picture was already finished"};
+    if (d.inGroup) EndGroup();
+    d.finished = true;
+    EncodedFile file;
+    switch (m_format) {
+        case SurfaceFormat::Png: {
+            d.painter.end();
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "png");
+            writer.setCompression(kPngCompression);
+            if (!writer.write(d.raster)) {
+                file.error = "the PNG could not be encoded: " + writer.errorString().toStdString();
+            } else {
+                file.bytes = png.toStdString();
+            }
+            break;
+        }
+        case SurfaceFormat::Pdf:
+            if (!d.painter.end()) {
+                file.error = "the PDF could not be written";
+            } else {
+                file.bytes = d.pdfBuffer.data().toStdString();
+            }
+            break;
+        case SurfaceFormat::Svg: {
+            d.closeSvgRun();
+            const std::string width = std::to_string(m_width);
+            const std::string height = std::to_string(m_height);
+            file.bytes =
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+                " width=\"" +
+                width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + ' ' + height +
+                "\">\n<title>" + xmlText(d.title) + "</title>\n" + d.svgBody + "</svg>\n";
+            d.svgBody.clear();
+            break;
+        }
+    }
+    return file;
+}

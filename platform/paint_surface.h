@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QFont>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/color.h"
+
+class StampImage;
+
+/// The file formats a paint surface encodes to.
+enum class SurfaceFormat { Png, Svg, Pdf };
+
+/// How a line is stroked: colour, width in pixels, dashed or solid, and whether a raster smooths its edges
+/// (off for the 1-pixel lines of a station model, which then land on whole pixels as on the canvas).
+struct LinePen {
+    TColor color = clBlack;
+    double width = 1.0;
+    bool dashed = false;
+    bool smooth = true;
+};
+
+/// An attribute of a group in the SVG output; the name is ours (letters, digits, '-'), the value any text.
+struct GroupAttribute {
+    std::string name;
+    std::string value;
+};
+
+/// The encoded file of a surface, or why there is none.
+struct EncodedFile {
+    std::string bytes;
+    std::string error;  ///< empty when bytes hold the file
+};
+
+/// A drawing surface for maps, on a raster (PNG), SVG or PDF device. Coordinates are pixels of the picture,
+/// y down, origin at the top-left corner; the vector formats keep fractional coordinates, one pixel being
+/// one SVG user unit or one PDF point. The picture starts white. Nothing is clipped except at the picture's
+/// edges: callers cut their geometry to where it belongs.
+class PaintSurface {
+  public:
+    /// A white surface of width x height pixels (each 1 to 16384). `title` names the document (SVG title,
+    /// PDF title); it is not drawn.
+    PaintSurface(SurfaceFormat format, int width, int height, const QString& title);
+    ~PaintSurface();
+    PaintSurface(const PaintSurface&) = delete;
+    PaintSurface& operator=(const PaintSurface&) = delete;
+
+    SurfaceFormat Format() const { return m_format; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    /// The rectangle filled with the colour, no outline.
+    void FillRect(const QRectF& rect, TColor color);
+    /// The rectangle's outline.
+    void StrokeRect(const QRectF& rect, const LinePen& pen);
+    /// Fills every ring as one area with the odd-even rule, so inner rings are holes; no outline.
+    void FillRings(const std::vector<QPolygonF>& rings, TColor color);
+    /// An open line through the points; fewer than two points draw nothing.
+    void Polyline(const QPolygonF& points, const LinePen& pen);
+    /// A straight line; an unsmoothed one covers the same pixels in every format.
+    void Line(QPointF from, QPointF to, const LinePen& pen);
+    /// A circle's outline around centre.
+    void Circle(QPointF centre, double radius, const LinePen& pen);
+    /// A filled circle without outline.
+    void Disc(QPointF centre, double radius, TColor color);
+    /// The text in the font and colour, on a transparent background, with the top-left corner of its cell
+    /// (the font's ascent above the baseline) at topLeft. C0 control characters are drawn as U+FFFD, so that
+    /// no text can break the SVG document.
+    void Text(QPointF topLeft, const QString& text, const QFont& font, TColor color);
+    /// The image unscaled with its top-left corner at topLeft; an empty image draws nothing.
+    void Stamp(QPointF topLeft, const StampImage& image);
+
+    /// Until EndGroup, coordinates are relative to origin. In the SVG the operations in between become one
+    /// `<g>` element carrying the attributes and the translation to origin; the other formats draw them as if
+    /// given in picture coordinates. Groups do not nest: a second BeginGroup closes the first.
+    void BeginGroup(QPointF origin, const std::vector<GroupAttribute>& attributes);
+    void EndGroup();
+
+    /// Ends the drawing and encodes the file. Later drawing does nothing.
+    EncodedFile Finish();
+
+  private:
+    struct Device;
+
+    SurfaceFormat m_format;
+    int m_width;
+    int m_height;
+    std::unique_ptr<Device> m_device;
+};

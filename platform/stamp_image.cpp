@@ -1,0 +1,44 @@
+#include "platform/stamp_image.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/bitmap.h"
+
+StampImage::StampImage(const TBitmap& bitmap) {
+    if (bitmap.Empty()) return;
+    QImage image = bitmap.Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = image.width();
+    const int height = image.height();
+    const QRgb white = qRgb(255, 255, 255);
+
+    // A flood fill from every edge pixel, with an explicit stack: a symbol is small, but recursion depth must
+    // not depend on a file's contents.
+    std::vector<bool> seen(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), false);
+    std::vector<QPoint> pending;
+    const auto visit = [&](int x, int y) {
+        const std::size_t index =
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        if (seen[index]) return;
+        seen[index] = true;
+        if (image.pixel(x, y) == white) pending.emplace_back(x, y);
+    };
+    for (int x = 0; x < width; ++x) {
+        visit(x, 0);
+        visit(x, height - 1);
+    }
+    for (int y = 0; y < height; ++y) {
+        visit(0, y);
+        visit(width - 1, y);
+    }
+    while (!pending.empty()) {
+        const QPoint point = pending.back();
+        pending.pop_back();
+        image.setPixel(point, qRgba(0, 0, 0, 0));
+        if (point.x() > 0) visit(point.x() - 1, point.y());
+        if (point.x() + 1 < width) visit(point.x() + 1, point.y());
+        if (point.y() > 0) visit(point.x(), point.y() - 1);
+        if (point.y() + 1 < height) visit(point.x(), point.y() + 1);
+    }
+    m_image = image;
+}

@@ -1,0 +1,646 @@
+#include <gtest/gtest.h>
+#include <proj.h>
+
+#include <QByteArray>
+#include <QRegularExpression>
+#include <QString>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "chart/chart.h"
+#include "chart/chart_area.h"
+#include "chart/declutter.h"
+#include "chart/geo_clip.h"
+#include "chart/graticule.h"
+#include "chart/map_layers.h"
+#include "chart/map_projection.h"
+#include "chart/symbol_cache.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr ChartArea kCuba{-85.5, -73.5, 19, 24};
+
+std::string describe(const ChartArea& area) {
+    return std::to_string(area.west) + "," + std::to_string(area.east) + "," + std::to_string(area.south) +
+           "," + std::to_string(area.north);
+}
+
+struct ParseCase {
+    const char* text;
+    std::optional<ChartArea> area;
+    const char* error;
+};
+
+TEST(ParseArea, ReadsFourBoundsOrSaysWhatIsWrong) {
+    const ParseCase rows[] = {
+        {"-85.5,-73.5,19,24", ChartArea{-85.5, -73.5, 19, 24}, nullptr},
+        {" 20 , 30 ,43.5, 48.5 ", ChartArea{20, 30, 43.5, 48.5}, nullptr},
+        {"170,-170,50,70", ChartArea{170, -170, 50, 70}, nullptr},
+        {"-180,180,-90,90", ChartArea{-180, 180, -90, 90}, nullptr},
+        {"1,2,3", {}, "the area must be four numbers W,E,S,N"},
+        {"1,2,3,4,5", {}, "the area must be four numbers W,E,S,N"},
+        {"", {}, "the area must be four numbers W,E,S,N"},
+        {"a,2,3,4", {}, "the area's west is not a number: 'a'"},
+        {"1,2,,4", {}, "the area's south is not a number: ''"},
+        {"1,2,3,4x", {}, "the area's north is not a number: '4x'"},
+        {"1,2,3,nan", {}, "the area's bounds must be numbers"},
+        {"0,10,20,10", {}, "the area's south must lie below its north"},
+        {"0,10,-91,10", {}, "the area's latitudes must lie within -90 to 90"},
+        {"0,181,0,10", {}, "the area's longitudes must lie within -180 to 180"},
+        {"10,10,0,10", {}, "the area's west and east must differ"},
+        {"180,-180,0,10", {}, "the area's west and east must differ"},
+    };
+    for (const ParseCase& row : rows) {
+        const std::variant<ChartArea, std::string> parsed = ParseArea(row.text);
+        if (row.area) {
+            ASSERT_TRUE(std::holds_alternative<ChartArea>(parsed))
+                << row.text << ": " << std::get<std::string>(parsed);
+            EXPECT_EQ(describe(std::get<ChartArea>(parsed)), describe(*row.area)) << row.text;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << row.text;
+            EXPECT_EQ(std::get<std::string>(parsed), row.error) << row.text;
+        }
+    }
+}
+
+struct FitCase {
+    const char* name;
+    std::vector<GeoPoint> positions;
+    std::optional<ChartArea> area;
+};
+
+TEST(FitArea, HoldsEveryStationWithAMarginAndAMinimumSize) {
+    const FitCase rows[] = {
+        {"one station gets a regional map around it", {{-80, 22}}, ChartArea{-84, -76, 19, 25}},
+        {"a tenth of the size on each side", {{0, 10}, {30, 30}}, ChartArea{-3, 33, 8, 32}},
+        {"a degree at least", {{0, 10}, {5, 15}}, ChartArea{-1.5, 6.5, 9, 16}},
+        {"the short way across the antimeridian", {{170, 50}, {-170, 60}}, ChartArea{168, -168, 49, 61}},
+        {"latitudes stop at the pole", {{0, 89}, {10, 85}}, ChartArea{-1, 11, 84, 90}},
+        {"round the globe is the whole circle",
+         {{-150, 0}, {-90, 0}, {-30, 0}, {30, 0}, {90, 0}, {150, 0}},
+         ChartArea{-180, 180, -3, 3}},
+        {"unusable positions are passed over",
+         {{kNaN, 10}, {0, 95}, {200, 0}, {-80, 22}},
+         ChartArea{-84, -76, 19, 25}},
+        {"nothing usable, no area", {{kNaN, kNaN}, {0, -91}}, {}},
+        {"no stations, no area", {}, {}},
+    };
+    for (const FitCase& row : rows) {
+        const std::optional<ChartArea> fitted = FitArea(row.positions);
+        ASSERT_EQ(fitted.has_value(), row.area.has_value()) << row.name;
+        if (!fitted) continue;
+        EXPECT_NEAR(fitted->west, row.area->west, 1e-9) << row.name;
+        EXPECT_NEAR(fitted->east, row.area->east, 1e-9) << row.name;
+        EXPECT_NEAR(fitted->south, row.area->south, 1e-9) << row.name;
+        EXPECT_NEAR(fitted->north, row.area->north, 1e-9) << row.name;
+        EXPECT_FALSE(AreaProblem(*fitted).has_value()) << row.name;
+    }
+}
+
+struct KindCase {
+    const char* name;
+    ChartArea area;
+    ProjectionKind kind;
+};
+
+TEST(DefaultProjection, SuitsTheArea) {
+    const KindCase rows[] = {
+        {"Cuba", kCuba, ProjectionKind::LambertConformalConic},
+        {"Romania", {20, 30, 43.5, 48.5}, ProjectionKind::LambertConformalConic},
+        {"southern Africa", {0, 60, -50, -5}, ProjectionKind::LambertConformalConic},
+        {"up to 75 N is still a conic", {-30, 40, 35, 75}, ProjectionKind::LambertConformalConic},
+        {"from the equator north", {0, 20, 0, 15}, ProjectionKind::LambertConformalConic},
+        {"the Arctic", {-180, 180, 60, 90}, ProjectionKind::NorthPolarStereographic},
+        {"Europe and the Arctic", {-30, 60, 30, 80}, ProjectionKind::NorthPolarStereographic},
+        {"just across the equator", {-40, 40, -15, 80}, ProjectionKind::NorthPolarStereographic},
+        {"the Antarctic", {-180, 180, -90, -60}, ProjectionKind::SouthPolarStereographic},
+        {"across the equator", {-100, -30, -20, 20}, ProjectionKind::Mercator},
+        {"the globe", {-180, 180, -80, 80}, ProjectionKind::PlateCarree},
+        {"the Atlantic from pole to pole", {-70, 20, -20, 80}, ProjectionKind::PlateCarree},
+    };
+    for (const KindCase& row : rows) {
+        EXPECT_EQ(DefaultProjectionKind(row.area), row.kind) << row.name;
+        // Every default must be one PROJ accepts.
+        EXPECT_TRUE(std::holds_alternative<MapProjection>(MapProjection::Create(DefaultProjection(row.area))))
+            << row.name << ": " << DefaultProjection(row.area);
+    }
+    EXPECT_EQ(DefaultProjection(kCuba),
+              "+proj=lcc +lat_1=19.833333 +lat_2=23.166667 +lat_0=21.5 +lon_0=-79.5 +ellps=WGS84 +units=m");
+    EXPECT_EQ(DefaultProjection({170, -170, 50, 70}),
+              "+proj=lcc +lat_1=53.333333 +lat_2=66.666667 +lat_0=60 +lon_0=-180 +ellps=WGS84 +units=m");
+}
+
+struct RoundTripCase {
+    const char* name;
+    std::string definition;
+    std::vector<GeoPoint> points;
+};
+
+TEST(MapProjection, ForwardThenInverseGivesThePositionBack) {
+    const std::vector<GeoPoint> cuba = {{-85.5, 19}, {-73.5, 24}, {-79.5, 21.5}, {-84.95, 21.87}};
+    const RoundTripCase rows[] = {
+        {"conic", DefaultProjection(kCuba), cuba},
+        {"conic across the antimeridian",
+         DefaultProjection({170, -170, 50, 70}),
+         {{179.9, 60}, {-179.9, 60}, {170, 50}, {-170, 70}}},
+        {"north polar",
+         DefaultProjection({-180, 180, 60, 90}),
+         {{0, 60}, {120, 75}, {-150, 89.9}, {-45, 80}}},
+        {"south polar", DefaultProjection({-180, 180, -90, -60}), {{0, -60}, {120, -75}, {-150, -89.9}}},
+        {"Mercator", DefaultProjection({-100, -30, -20, 20}), {{-100, -20}, {-30, 20}, {-65, 0}}},
+        {"plate carree", DefaultProjection({-180, 180, -80, 80}), {{-179, -80}, {179, 80}, {0, 0}}},
+        {"a PROJ string of the user's",
+         "+proj=laea +lat_0=52 +lon_0=10 +ellps=GRS80",
+         {{10, 52}, {-20, 30}, {60, 70}}},
+        {"a projected CRS by code", "EPSG:3035", {{10, 52}, {-5, 40}, {30, 65}}},
+        {"a CRS as a PROJ string",
+         "+proj=stere +lat_0=90 +lat_ts=70 +lon_0=-45 +ellps=WGS84 +type=crs",
+         {{-45, 70}, {0, 80}, {100, 65}}},
+    };
+    for (const RoundTripCase& row : rows) {
+        std::variant<MapProjection, std::string> made = MapProjection::Create(row.definition);
+        ASSERT_TRUE(std::holds_alternative<MapProjection>(made))
+            << row.name << ": " << std::get<std::string>(made);
+        const MapProjection& projection = std::get<MapProjection>(made);
+        for (const GeoPoint& point : row.points) {
+            const std::optional<MapPoint> forward = projection.Forward(point);
+            ASSERT_TRUE(forward.has_value()) << row.name << " at " << point.lon << "," << point.lat;
+            const std::optional<GeoPoint> back = projection.Inverse(*forward);
+            ASSERT_TRUE(back.has_value()) << row.name << " at " << point.lon << "," << point.lat;
+            EXPECT_NEAR(std::remainder(back->lon - point.lon, 360.0), 0, 1e-7)
+                << row.name << " at " << point.lon;
+            EXPECT_NEAR(back->lat, point.lat, 1e-7) << row.name << " at " << point.lat;
+        }
+    }
+}
+
+struct BadProjectionCase {
+    const char* definition;
+    const char* message;
+};
+
+TEST(MapProjection, ABadDefinitionGivesAClearMessage) {
+    const BadProjectionCase rows[] = {
+        {"", "projection \"\": empty"},
+        {"  ", "projection \"  \": empty"},
+        {"+proj=foo", "projection \"+proj=foo\": Unknown projection"},
+        {"garbage", "projection \"garbage\": unrecognized format / unknown name"},
+        {"+proj=lcc +lat_1=20 +lat_2=-20",
+         "projection \"+proj=lcc +lat_1=20 +lat_2=-20\": lcc: Invalid value for lat_1 and lat_2: |lat_1 + "
+         "lat_2| "
+         "should be > 0"},
+        {"+proj=larr", "projection \"+proj=larr\": it has no inverse"},
+    };
+    for (const BadProjectionCase& row : rows) {
+        const std::variant<MapProjection, std::string> made = MapProjection::Create(row.definition);
+        ASSERT_TRUE(std::holds_alternative<std::string>(made)) << row.definition;
+        EXPECT_EQ(std::get<std::string>(made), row.message);
+    }
+}
+
+TEST(Graticule, SpacingAndLabels) {
+    const std::pair<double, double> steps[] = {{1.2, 0.25}, {3, 0.5}, {6, 1},    {11.2, 2}, {25, 5},
+                                               {60, 10},    {90, 15}, {180, 30}, {360, 45}};
+    for (const auto& [extent, step] : steps) EXPECT_EQ(GraticuleStep(extent), step) << extent;
+
+    const struct {
+        double degrees;
+        bool meridian;
+        const char* label;
+    } labels[] = {
+        {-82, true, "82°W"},  {20, true, "20°E"},     {0, true, "0°"},     {180, true, "180°"},
+        {-180, true, "180°"}, {190, true, "170°W"},   {22, false, "22°N"}, {-12.5, false, "12.5°S"},
+        {0, false, "0°"},     {0.25, true, "0.25°E"},
+    };
+    for (const auto& row : labels) EXPECT_EQ(DegreeLabel(row.degrees, row.meridian).toStdString(), row.label);
+}
+
+TEST(Clipping, CutsRingsAndLinesToTheRectangle) {
+    const ClipRect rect{0, 0, 10, 10};
+    // A square half outside keeps the half inside.
+    const QPolygonF half = ClipRing(QPolygonF({{5, 2}, {15, 2}, {15, 8}, {5, 8}, {5, 2}}), rect);
+    ASSERT_EQ(half.size(), 4);
+    EXPECT_DOUBLE_EQ(half.boundingRect().left(), 5);
+    EXPECT_DOUBLE_EQ(half.boundingRect().right(), 10);
+    EXPECT_TRUE(ClipRing(QPolygonF({{20, 20}, {30, 20}, {30, 30}}), rect).isEmpty()) << "wholly outside";
+
+    // In, out and back in: two parts, each ending on the edge it crosses.
+    const std::vector<QPolygonF> parts =
+        ClipPolyline(QPolygonF({{2, 5}, {8, 5}, {14, 5}, {14, 7}, {8, 7}, {4, 7}}), rect);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0], QPolygonF({{2, 5}, {8, 5}, {10, 5}}));
+    EXPECT_EQ(parts[1], QPolygonF({{10, 7}, {8, 7}, {4, 7}}));
+    EXPECT_TRUE(ClipPolyline(QPolygonF({{-5, -5}, {-1, 20}}), rect).empty()) << "passing by";
+
+    const QPolygonF dense = Densified(QPolygonF({{0, 0}, {3, 0}}), 1);
+    EXPECT_EQ(dense, QPolygonF({{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+}
+
+TEST(Declutter, NoTwoKeptModelsOverlapAndTheEarlierWins) {
+    const PixelBox frame{0, 0, 1000, 800};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(-40, 1000);
+    std::uniform_real_distribution<double> y(-40, 800);
+    std::vector<std::optional<PixelBox>> boxes;
+    for (int i = 0; i < 2000; ++i) {
+        const double left = std::floor(x(random));
+        const double top = std::floor(y(random));
+        boxes.push_back(PixelBox{left, top, left + 90, top + 70});
+    }
+    boxes.push_back(std::nullopt);
+    const std::vector<DeclutterOutcome> outcomes = Declutter(boxes, frame, 1);
+    std::vector<PixelBox> kept;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (outcomes[i] != DeclutterOutcome::Kept) continue;
+        EXPECT_TRUE(frame.Contains(*boxes[i])) << i;
+        for (const PixelBox& other : kept) ASSERT_FALSE(other.Grown(1).Overlaps(*boxes[i])) << i;
+        kept.push_back(*boxes[i]);
+    }
+    EXPECT_GT(kept.size(), 50u);
+    EXPECT_EQ(outcomes.back(), DeclutterOutcome::NoModel);
+    for (std::size_t i = 0; i < boxes.size() - 1; ++i) {
+        if (outcomes[i] == DeclutterOutcome::Overlapping) {
+            // What it collides with was kept before it.
+            bool blocked = false;
+            for (std::size_t j = 0; j < i && !blocked; ++j) {
+                blocked = outcomes[j] == DeclutterOutcome::Kept && boxes[j]->Grown(1).Overlaps(*boxes[i]);
+            }
+            EXPECT_TRUE(blocked) << i;
+        }
+        if (!frame.Contains(*boxes[i])) {
+            EXPECT_EQ(outcomes[i], DeclutterOutcome::CrossingFrame) << i;
+        }
+    }
+    EXPECT_EQ(Declutter(boxes, frame, 1), outcomes) << "the same boxes, the same choice";
+
+    // Of two models in one place the first is drawn, whichever it is; models merely touching both are, with
+    // no gap asked for.
+    const std::vector<std::optional<PixelBox>> pair = {PixelBox{10, 10, 50, 50}, PixelBox{20, 20, 60, 60},
+                                                       PixelBox{50, 10, 90, 50}};
+    EXPECT_EQ(Declutter(pair, frame, 0),
+              (std::vector<DeclutterOutcome>{DeclutterOutcome::Kept, DeclutterOutcome::Overlapping,
+                                             DeclutterOutcome::Kept}));
+    EXPECT_EQ(Declutter({pair[1], pair[0]}, frame, 0),
+              (std::vector<DeclutterOutcome>{DeclutterOutcome::Kept, DeclutterOutcome::Overlapping}));
+    EXPECT_EQ(Declutter(pair, frame, 1)[2], DeclutterOutcome::Overlapping)
+        << "a gap keeps touching models apart";
+}
+
+TEST(MapLayers, ReadsOnlyWhatMeetsTheWindow) {
+    std::vector<std::string> errors;
+    const ClipRect cuba{-86, 18, -73, 25};
+    const MapLayers layers = LoadMapLayers("data/naturalearth", MapScale::Medium50m, cuba, errors);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_FALSE(layers.landRings.empty());
+    EXPECT_FALSE(layers.coastlines.empty());
+    for (const std::vector<QPolygonF>* layer : {&layers.landRings, &layers.coastlines, &layers.borders}) {
+        for (const QPolygonF& line : *layer) {
+            const QRectF bounds = line.boundingRect();
+            EXPECT_GE(bounds.left(), cuba.xMin - 1e-9);
+            EXPECT_LE(bounds.right(), cuba.xMax + 1e-9);
+            EXPECT_GE(bounds.top(), cuba.yMin - 1e-9);
+            EXPECT_LE(bounds.bottom(), cuba.yMax + 1e-9);
+        }
+    }
+
+    // Across the antimeridian the window runs past 180, and Chukotka and Alaska are moved to meet it.
+    const MapLayers bering =
+        LoadMapLayers("data/naturalearth", MapScale::Coarse110m, {170, 55, 200, 72}, errors);
+    EXPECT_TRUE(errors.empty());
+    const auto coastBetween = [&bering](double west, double east) {
+        return std::any_of(bering.coastlines.begin(), bering.coastlines.end(), [&](const QPolygonF& line) {
+            return std::any_of(line.begin(), line.end(),
+                               [&](QPointF p) { return p.x() >= west && p.x() <= east && p.y() >= 60; });
+        });
+    };
+    EXPECT_TRUE(coastBetween(172, 179)) << "Chukotka";
+    EXPECT_TRUE(coastBetween(192, 198)) << "Alaska, 168 to 162 W";
+
+    const MapLayers none = LoadMapLayers("no/such/folder", MapScale::Coarse110m, cuba, errors);
+    EXPECT_TRUE(none.landRings.empty());
+    ASSERT_EQ(errors.size(), 2u) << "one for each file";
+    EXPECT_EQ(errors[0], "Cannot read map data \"" +
+                             (fs::current_path() / "no/such/folder/ne_110m_land.shp").string() +
+                             "\": no such file");
+}
+
+// A copy of res/ without the given files, as a symbol root.
+class SymbolTree {
+  public:
+    explicit SymbolTree(const std::vector<std::string>& without) {
+        const fs::path root = m_dir.path().toStdString();
+        fs::copy("res", root / "res", fs::copy_options::recursive);
+        for (const std::string& file : without) fs::remove(root / file);
+    }
+    fs::path Root() const { return m_dir.path().toStdString(); }
+
+  private:
+    QTemporaryDir m_dir;
+};
+
+TEST(SymbolCache, ReadsEachFileOnceAndKeepsTheLoadersMessage) {
+    const SymbolTree tree({"res/ccov/4.bmp"});
+    SymbolCache symbols(tree.Root());
+    EXPECT_NE(symbols.Get(sfWeather, 61), nullptr);
+    EXPECT_NE(symbols.Get(sfWeather, 61), nullptr);
+    EXPECT_NE(symbols.Get(sfTendency, 2), nullptr);
+    EXPECT_EQ(symbols.FilesRead(), 2);
+    EXPECT_EQ(symbols.Get(sfCloudCover, 4), nullptr);
+    EXPECT_EQ(symbols.Get(sfCloudCover, 4), nullptr);
+    EXPECT_EQ(symbols.Get(sfLowCloud, 0), nullptr) << "CL 0 has no file";
+    EXPECT_EQ(symbols.FilesRead(), 3);
+    const std::vector<std::string> expected = {
+        "Cannot open file \"" + (tree.Root() / "res/ccov/4.bmp").string() + "\". No such file or directory"};
+    EXPECT_EQ(symbols.Errors(), expected);
+}
+
+ChartObservation station(const char* id, double lat, double lon) {
+    ChartObservation observation;
+    observation.station = id;
+    observation.latitude = lat;
+    observation.longitude = lon;
+    return observation;
+}
+
+// A dozen Cuban stations of bulletin SMCU20 MUHV 310000, at the positions of their station list (whose
+// western longitudes lack the minus sign), with a few of their values.
+std::vector<ChartObservation> cubanStations() {
+    struct Row {
+        const char* id;
+        double lat, lon, t, p;
+        int n;
+        double dd, ffKnots;
+    };
+    const Row rows[] = {
+        {"78310", 21.86666667, -84.95, 25.0, 1010.4, 7, 30, 5.8},
+        {"78315", 22.41666667, -83.68333333, 23.3, 1010.2, 7, 40, 3.9},
+        {"78322", 22.71666667, -82.28333333, 25.7, 1011.4, 7, 340, 5.8},
+        {"78324", 21.55, -82.53333333, 28.4, 1010.2, 7, 180, 7.8},
+        {"78333", 22.06666667, -81.03333333, 28.8, 1011.1, 7, 170, 5.8},
+        {"78344", 21.91666667, -80.16666667, 27.9, 1011.8, 5, 180, 1.9},
+        {"78345", 21.61666667, -78.85, 26.1, 1012.3, 7, 0, 0},
+        {"78351", 20.71666667, -78.0, 27.7, 1011.2, 7, 160, 3.9},
+        {"78358", 21.2, -76.61666667, 28.0, 1011.7, 7, 70, 1.9},
+        {"78360", 19.85, -77.23333333, 27.8, 1011.5, 8, 130, 11.7},
+        {"78365", 21.06666667, -75.61666667, 27.5, 1011.6, 7, 0, 0},
+        {"78369", 20.25, -74.15, 29.0, 1011.5, 7, 0, 0},
+    };
+    std::vector<ChartObservation> stations;
+    for (const Row& row : rows) {
+        ChartObservation observation = station(row.id, row.lat, row.lon);
+        observation.airTemperatureC = row.t;
+        observation.seaLevelPressureHpa = row.p;
+        observation.totalCloudOktas = row.n;
+        observation.windDirectionDegrees = row.dd;
+        observation.windSpeedKnots = row.ffKnots;
+        stations.push_back(observation);
+    }
+    return stations;
+}
+
+struct SvgStation {
+    std::string lat;
+    std::string lon;
+    int x = 0;
+    int y = 0;
+};
+
+// The station groups of a chart's SVG by station, read with an XML parser, so the document must be well
+// formed.
+std::map<std::string, SvgStation> svgStations(const std::string& svg) {
+    std::map<std::string, SvgStation> found;
+    QXmlStreamReader reader(QByteArray::fromStdString(svg));
+    const QRegularExpression translate(QStringLiteral("^translate\\((-?\\d+),(-?\\d+)\\)$"));
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (reader.name() != QStringLiteral("g") || !attributes.hasAttribute(QStringLiteral("data-station")))
+            continue;
+        const QRegularExpressionMatch match = translate.match(attributes.value(QStringLiteral("transform")));
+        EXPECT_TRUE(match.hasMatch())
+            << attributes.value(QStringLiteral("transform")).toString().toStdString();
+        const std::string id = attributes.value(QStringLiteral("data-station")).toString().toStdString();
+        EXPECT_EQ(found.count(id), 0u) << id << " twice";
+        found[id] = {attributes.value(QStringLiteral("data-lat")).toString().toStdString(),
+                     attributes.value(QStringLiteral("data-lon")).toString().toStdString(),
+                     match.captured(1).toInt(), match.captured(2).toInt()};
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return found;
+}
+
+TEST(RenderChart, EveryCubanStationIsDrawnAtItsProjectedPoint) {
+    ChartRequest request;
+    request.stations = cubanStations();
+    request.area = kCuba;
+    request.width = 2400;
+    request.height = 1200;
+    request.title = "SMCU20 MUHV 310000";
+    const ChartResult result = RenderChart(request, ChartFormat::Svg);
+    ASSERT_TRUE(result.errors.empty()) << result.errors.front();
+    EXPECT_EQ(result.drawn, 12);
+    EXPECT_EQ(result.leftOut + result.outsideMap + result.withoutPosition, 0);
+
+    // The projection recomputed with PROJ itself, and the frame's linear map from the result.
+    PJ_CONTEXT* context = proj_context_create();
+    PJ* projection = proj_create(context, result.projection.c_str());
+    ASSERT_NE(projection, nullptr);
+    const std::map<std::string, SvgStation> drawn = svgStations(result.bytes);
+    ASSERT_EQ(drawn.size(), 12u);
+    for (std::size_t i = 0; i < request.stations.size(); ++i) {
+        const ChartObservation& input = request.stations[i];
+        const PJ_COORD map = proj_trans(
+            projection, PJ_FWD, proj_coord(proj_torad(input.longitude), proj_torad(input.latitude), 0, 0));
+        const double x = (result.frame.left + result.frame.right) / 2 +
+                         (map.xy.x - result.centre.x) * result.pixelsPerUnit;
+        const double y = (result.frame.top + result.frame.bottom) / 2 -
+                         (map.xy.y - result.centre.y) * result.pixelsPerUnit;
+        ASSERT_EQ(drawn.count(input.station), 1u) << input.station;
+        const SvgStation& group = drawn.at(input.station);
+        EXPECT_EQ(group.x, static_cast<int>(std::floor(x))) << input.station;
+        EXPECT_EQ(group.y, static_cast<int>(std::floor(y))) << input.station;
+        EXPECT_EQ(std::stod(group.lat), input.latitude) << input.station;
+        EXPECT_EQ(std::stod(group.lon), input.longitude) << input.station;
+        const StationPlacement& placement = result.placements[i];
+        EXPECT_EQ(placement.outcome, StationOutcome::Drawn) << input.station;
+        EXPECT_EQ(placement.x, group.x) << input.station;
+        EXPECT_EQ(placement.y, group.y) << input.station;
+    }
+    proj_destroy(projection);
+    proj_context_destroy(context);
+
+    // West is left and north is up: Cabo San Antonio westmost, Punta de Maisi eastmost, Cabo Cruz southmost.
+    EXPECT_LT(drawn.at("78310").x, drawn.at("78315").x);
+    EXPECT_GT(drawn.at("78369").x, drawn.at("78365").x);
+    EXPECT_GT(drawn.at("78360").y, drawn.at("78351").y);
+    EXPECT_LT(drawn.at("78322").y, drawn.at("78324").y);
+}
+
+TEST(RenderChart, AnAreaAcrossTheAntimeridianKeepsEastToTheRight) {
+    ChartRequest request;
+    request.stations = {station("west", 60, 178), station("east", 60, -178), station("far", 60, 0)};
+    request.area = ChartArea{170, -170, 50, 70};
+    const ChartResult result = RenderChart(request, ChartFormat::Png);
+    ASSERT_TRUE(result.errors.empty()) << result.errors.front();
+    ASSERT_EQ(result.placements[0].outcome, StationOutcome::Drawn);
+    ASSERT_EQ(result.placements[1].outcome, StationOutcome::Drawn);
+    EXPECT_EQ(result.placements[2].outcome, StationOutcome::OutsideMap);
+    const double middle = (result.frame.left + result.frame.right) / 2;
+    EXPECT_LT(result.placements[0].x, middle);
+    EXPECT_GT(result.placements[1].x, middle);
+    EXPECT_NEAR(result.placements[0].x + result.placements[1].x, 2 * middle, 2) << "symmetric about 180";
+    EXPECT_EQ(result.outsideMap, 1);
+    EXPECT_FALSE(result.bytes.empty());
+}
+
+struct BadRequestCase {
+    const char* name;
+    std::function<void(ChartRequest&)> change;
+    const char* error;
+};
+
+TEST(RenderChart, ABadRequestGivesItsMessageAndNoFile) {
+    const BadRequestCase rows[] = {
+        {"too narrow", [](ChartRequest& r) { r.width = 100; },
+         "the chart size must be 320 to 8192 pixels each way"},
+        {"too tall", [](ChartRequest& r) { r.height = 100000; },
+         "the chart size must be 320 to 8192 pixels each way"},
+        {"bad area",
+         [](ChartRequest& r) {
+             r.area = ChartArea{0, 10, 20, 10};
+         },
+         "the area's south must lie below its north"},
+        {"bad projection", [](ChartRequest& r) { r.projection = "+proj=foo"; },
+         "projection \"+proj=foo\": Unknown projection"},
+        {"no position and no area",
+         [](ChartRequest& r) {
+             r.stations = {station("1", kNaN, 0)};
+             r.area.reset();
+         },
+         "no station has a known position, so the chart needs an area"},
+        {"an area the projection cannot show",
+         [](ChartRequest& r) {
+             r.area = ChartArea{-10, 10, 60, 80};
+             r.projection = "+proj=ortho +lat_0=-90";
+         },
+         "projection \"+proj=ortho +lat_0=-90\" cannot show the area"},
+    };
+    for (const BadRequestCase& row : rows) {
+        ChartRequest request;
+        request.stations = {station("1", 22, -80)};
+        request.area = kCuba;
+        row.change(request);
+        const ChartResult result = RenderChart(request, ChartFormat::Png);
+        EXPECT_TRUE(result.bytes.empty()) << row.name;
+        ASSERT_EQ(result.errors.size(), 1u) << row.name;
+        EXPECT_EQ(result.errors.front(), row.error) << row.name;
+    }
+}
+
+TEST(RenderChart, CountsWhatItLeavesOut) {
+    ChartRequest request;
+    request.area = kCuba;
+    request.stationsWithoutPosition = 3;
+    request.stations = {station("a", 22, -80), station("b", 22, -80),    station("c", kNaN, -80),
+                        station("d", 50, 10),  station("e", 22.01, -80), station("f", 91, 0),
+                        station("g", 20, -76)};
+    const ChartResult result = RenderChart(request, ChartFormat::Svg);
+    ASSERT_TRUE(result.errors.empty()) << result.errors.front();
+    const std::vector<StationOutcome> expected = {StationOutcome::Drawn,      StationOutcome::LeftOut,
+                                                  StationOutcome::NoPosition, StationOutcome::OutsideMap,
+                                                  StationOutcome::LeftOut,    StationOutcome::NoPosition,
+                                                  StationOutcome::Drawn};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(result.placements[i].outcome, expected[i]) << i;
+    EXPECT_EQ(result.drawn, 2);
+    EXPECT_EQ(result.leftOut, 2);
+    EXPECT_EQ(result.outsideMap, 1);
+    EXPECT_EQ(result.withoutPosition, 5);
+    EXPECT_NE(result.bytes.find(
+                  "2 station models drawn; 2 left out for lack of room; 1 outside the map; 5 without a "
+                  "known position"),
+              std::string::npos);
+    EXPECT_EQ(svgStations(result.bytes).size(), 2u);
+}
+
+TEST(RenderChart, ADenseChartIsDeclutteredTheSameWayEveryTime) {
+    ChartRequest request;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> lat(19, 24);
+    std::uniform_real_distribution<double> lon(-85.5, -73.5);
+    for (int i = 0; i < 600; ++i) {
+        ChartObservation observation = station("s", lat(random), lon(random));
+        observation.station = std::to_string(i);
+        observation.airTemperatureC = 20;
+        observation.seaLevelPressureHpa = 1010;
+        observation.presentWeather = 61;
+        observation.windDirectionDegrees = 10 * (i % 36 + 1);
+        observation.windSpeedKnots = 25;
+        request.stations.push_back(observation);
+    }
+    const ChartResult first = RenderChart(request, ChartFormat::Png);
+    ASSERT_TRUE(first.errors.empty()) << first.errors.front();
+    EXPECT_GT(first.drawn, 20);
+    EXPECT_EQ(first.drawn + first.leftOut + first.outsideMap, 600);
+    std::vector<PixelBox> drawn;
+    for (const StationPlacement& placement : first.placements) {
+        if (placement.outcome != StationOutcome::Drawn) continue;
+        EXPECT_TRUE(first.frame.Contains(placement.box));
+        for (const PixelBox& other : drawn) ASSERT_FALSE(other.Overlaps(placement.box));
+        drawn.push_back(placement.box);
+    }
+    const ChartResult again = RenderChart(request, ChartFormat::Png);
+    EXPECT_EQ(again.bytes, first.bytes);
+}
+
+TEST(RenderChart, AMissingSymbolFileIsReportedOnceInTheLoadersWords) {
+    const SymbolTree tree({"res/ccov/4.bmp"});
+    ChartRequest request;
+    request.area = kCuba;
+    request.symbolRoot = tree.Root();
+    for (const double lon : {-84.0, -80.0, -76.0}) {
+        ChartObservation observation = station("s", 22, lon);
+        observation.totalCloudOktas = 4;
+        request.stations.push_back(observation);
+    }
+    const ChartResult result = RenderChart(request, ChartFormat::Png);
+    const std::vector<std::string> expected = {
+        "Cannot open file \"" + (tree.Root() / "res/ccov/4.bmp").string() + "\". No such file or directory"};
+    EXPECT_EQ(result.errors, expected);
+    EXPECT_EQ(result.drawn, 3);
+    EXPECT_FALSE(result.bytes.empty()) << "the chart is still made";
+}
+
+TEST(RenderChart, MissingMapDataStillGivesAChart) {
+    ChartRequest request;
+    request.area = kCuba;
+    request.dataRoot = "no/such/folder";
+    request.stations = {station("a", 22, -80)};
+    const ChartResult result = RenderChart(request, ChartFormat::Png);
+    EXPECT_EQ(result.errors.size(), 2u);
+    EXPECT_EQ(result.drawn, 1);
+    EXPECT_FALSE(result.bytes.empty());
+}
+
+TEST(ChartFormatOf, ReadsTheEnding) {
+    EXPECT_EQ(ChartFormatOf("a.png"), ChartFormat::Png);
+    EXPECT_EQ(ChartFormatOf("dir.x/A.SVG"), ChartFormat::Svg);
+    EXPECT_EQ(ChartFormatOf("a.Pdf"), ChartFormat::Pdf);
+    EXPECT_EQ(ChartFormatOf("a.bmp"), std::nullopt);
+    EXPECT_EQ(ChartFormatOf("png"), std::nullopt);
+}
+
+}  // namespace

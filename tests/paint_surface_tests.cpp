@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QXmlStreamReader>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/image_file.h"
+#include "platform/paint_surface.h"
+#include "platform/stamp_image.h"
+
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+
+// A bitmap from rows of characters: '#' black, '.' white.
+TBitmap bitmapOf(const std::vector<std::string>& rows) {
+    QImage pixels(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            pixels.setPixel(
+                x, y,
+                rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#' ? kBlack : kWhite);
+        }
+    }
+    const QByteArray bmp = EncodeImage(pixels, ImageFileFormat::Bmp);
+    const std::string path = testing::TempDir() + "stamp_image_test.bmp";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bmp.constData(), 1, static_cast<std::size_t>(bmp.size()), file);
+    std::fclose(file);
+    TBitmap bitmap;
+    bitmap.LoadFromFile(path);
+    return bitmap;
+}
+
+TEST(StampImage, WhiteAroundTheSymbolBecomesClearWhiteInsideStays) {
+    const StampImage stamp(bitmapOf({
+        "......",
+        ".####.",
+        ".#..#.",
+        ".####.",
+        "......",
+    }));
+    ASSERT_FALSE(stamp.Empty());
+    const auto alphaAt = [&stamp](int x, int y) { return qAlpha(stamp.Image().pixel(x, y)); };
+    EXPECT_EQ(alphaAt(0, 0), 0) << "corner";
+    EXPECT_EQ(alphaAt(5, 2), 0) << "right edge";
+    EXPECT_EQ(stamp.Image().pixel(1, 1), kBlack) << "the symbol's ink";
+    EXPECT_EQ(stamp.Image().pixel(2, 2), kWhite) << "white the ring encloses";
+    EXPECT_EQ(stamp.Image().pixel(3, 2), kWhite) << "white the ring encloses";
+}
+
+TEST(StampImage, AnEmptyBitmapGivesAnEmptyStamp) { EXPECT_TRUE(StampImage(TBitmap()).Empty()); }
+
+// The document's elements as "name attribute=value ..." for the attributes asked for, in document order.
+std::vector<std::string> elements(const std::string& svg, const std::vector<QString>& attributes,
+                                  QString* error) {
+    std::vector<std::string> found;
+    QXmlStreamReader reader(QByteArray::fromStdString(svg));
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+        std::string line = reader.name().toString().toStdString();
+        for (const QString& name : attributes) {
+            if (reader.attributes().hasAttribute(name)) {
+                line +=
+                    ' ' + name.toStdString() + '=' + reader.attributes().value(name).toString().toStdString();
+            }
+        }
+        found.push_back(line);
+    }
+    if (reader.hasError()) *error = reader.errorString();
+    return found;
+}
+
+TEST(PaintSurface, SvgGroupsCarryTheirAttributesEscapedAndTheirTranslation) {
+    PaintSurface surface(SurfaceFormat::Svg, 400, 300, QStringLiteral("a <title> & more"));
+    surface.Line(QPointF(1, 1), QPointF(50, 50), LinePen{});
+    surface.BeginGroup(QPointF(120, 80),
+                       {{"data-station", "A&B \"<1>\""}, {"data-lat", "21.5"}, {"bad name", "x"}});
+    surface.Text(QPointF(0, 0), QStringLiteral("12"), CanvasFont(), clBlack);
+    surface.EndGroup();
+    surface.BeginGroup(QPointF(200.5, 10), {{"data-station", "78310"}});
+    surface.Disc(QPointF(0.5, 0.5), 2, clBlack);
+    surface.EndGroup();
+    const EncodedFile file = surface.Finish();
+    ASSERT_TRUE(file.error.empty()) << file.error;
+
+    QString error;
+    std::vector<std::string> groups;
+    for (const std::string& element :
+         elements(file.bytes, {"data-station", "data-lat", "transform"}, &error)) {
+        if (element.find("data-station") != std::string::npos) groups.push_back(element);
+    }
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    const std::vector<std::string> expected = {
+        "g data-station=A&B \"<1>\" data-lat=21.5 transform=translate(120,80)",
+        "g data-station=78310 transform=translate(200.5,10)",
+    };
+    EXPECT_EQ(groups, expected);
+    EXPECT_EQ(file.bytes.find("bad name"), std::string::npos);
+}
+
+TEST(PaintSurface, ControlCharactersInTextCannotBreakTheSvg) {
+    PaintSurface surface(SurfaceFormat::Svg, 100, 100, QString::fromUtf8("title\x01"));
+    surface.Text(QPointF(5, 5), QString::fromUtf8("a\x02<b>\x1F"), CanvasFont(), clBlack);
+    const EncodedFile file = surface.Finish();
+    QString error;
+    elements(file.bytes, {}, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+TEST(PaintSurface, EachFormatEncodesTheWholePicture) {
+    struct Case {
+        SurfaceFormat format;
+        const char* name;
+        std::string magic;
+    };
+    const Case rows[] = {
+        {SurfaceFormat::Png, "png", "\x89PNG\r\n\x1A\n"},
+        {SurfaceFormat::Svg, "svg", "<?xml"},
+        {SurfaceFormat::Pdf, "pdf", "%PDF-"},
+    };
+    for (const Case& row : rows) {
+        PaintSurface surface(row.format, 320, 240, QStringLiteral("t"));
+        surface.FillRect(QRectF(10, 10, 100, 50), 0x0000FF);
+        surface.BeginGroup(QPointF(5, 5), {{"data-station", "1"}});
+        surface.Line(QPointF(0, 0), QPointF(20, 0), LinePen{clBlack, 1, false, false});
+        surface.EndGroup();
+        const EncodedFile file = surface.Finish();
+        EXPECT_TRUE(file.error.empty()) << row.name;
+        EXPECT_EQ(file.bytes.substr(0, row.magic.size()), row.magic) << row.name;
+        if (row.format == SurfaceFormat::Png) {
+            const QImage image = QImage::fromData(QByteArray::fromStdString(file.bytes), "PNG");
+            ASSERT_EQ(image.size(), QSize(320, 240));
+            EXPECT_EQ(image.pixel(50, 30), qRgb(255, 0, 0)) << "the filled rectangle";
+            EXPECT_EQ(image.pixel(5, 5), kBlack) << "a crisp line starts on its group's origin pixel";
+            EXPECT_EQ(image.pixel(300, 200), kWhite) << "the background";
+        }
+        EXPECT_FALSE(surface.Finish().error.empty()) << row.name << ": a second finish";
+    }
+}
+
+}  // namespace
