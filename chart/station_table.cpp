@@ -247,6 +247,8 @@ StationTable StationTable::Parse(std::string_view text, const std::string& fileN
     lines.reserve(rows);
     std::size_t turnedWest = 0;
     std::uint64_t firstTurnedWest = 0;
+    std::size_t placeholders = 0;
+    std::uint64_t firstPlaceholder = 0;
     while (reader.Next(fields, line)) {
         if (fields.size() == 1 && fields[0].empty()) continue;
         if (fields.size() != headerFields) {
@@ -292,6 +294,13 @@ StationTable StationTable::Parse(std::string_view text, const std::string& fileN
         }
         station.name = field(Column::Name);
 
+        // Lists fill the position of a station they cannot place with 0, 0: a point in the open Gulf of
+        // Guinea where no land station stands. Such a row gives no position rather than a wrong one.
+        if (station.latitude == 0 && station.longitude == 0) {
+            if (placeholders++ == 0) firstPlaceholder = line;
+            continue;
+        }
+
         const std::int32_t block = station.index / 1000;
         if (station.index >= 0 && block >= kFirstWesternBlock && block <= kLastWesternBlock &&
             station.longitude > 0) {
@@ -336,6 +345,13 @@ StationTable StationTable::Parse(std::string_view text, const std::string& fileN
         table.m_stations.resize(kept);
     }
 
+    if (placeholders > 0) {
+        table.m_warnings.push_back(
+            fileName + ": " + std::to_string(placeholders) +
+            " rows give the position 0, 0, which stands for no position, and are ignored "
+            "(first at line " +
+            std::to_string(firstPlaceholder) + ")");
+    }
     if (turnedWest > 0) {
         table.m_warnings.push_back(
             fileName + ": " + std::to_string(turnedWest) +

@@ -16,3 +16,15 @@ int RunDecodeCli(const std::vector<std::string>& args, std::istream& in, std::os
 
 /// `vantrel-cli plot [-C DIR] -o OUT [REPORT]`: the plot written as PNG, BMP or SVG.
 int RunPlotCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+/// `vantrel-cli parse [--csv] [FILE]...`: every report of the files (bulletins or one report per line) read
+/// in full and diagnosed, as JSON lines or CSV rows.
+int RunParseCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+/// `vantrel-cli explain [REPORT]...`: each group of each report beside its meaning and diagnosis, for people.
+int RunExplainCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                  std::ostream& err);
+
+/// `vantrel-cli chart [--area W,E,S,N] [--proj P] [--size WxH] [--stations FILE] -o OUT [FILE]...`: the
+/// reports drawn as station models on a map.
+int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);

@@ -10,6 +10,7 @@
 #include "cli/block_output.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_support.h"
+#include "cli/report_input.h"
 #include "decode/synop_decoder.h"
 #include "platform/ansi_text.h"
 
@@ -18,8 +19,14 @@ namespace {
 constexpr char kPrefix[] = "vantrel-cli decode: ";
 constexpr char kDecodeUsage[] =
     "Usage: vantrel-cli decode [REPORT]...\n"
+    "       vantrel-cli decode --bulletins [FILE]...\n"
     "Decodes each SYNOP report (FM 12, \"AAXX ...\") and prints its record as one JSON object per line.\n"
-    "With no REPORT, reads standard input, one report per line.\n";
+    "With no REPORT, reads standard input, one report per line.\n"
+    "\n"
+    "  --bulletins  read the FILEs ('-' or none: standard input) as GTS bulletins: reports over several\n"
+    "               lines, one section 0 line for many reports, framing and headings; NIL reports are left "
+    "out\n"
+    "  --help       show this text\n";
 
 // One record as a JSON line, built in place and appended whole; keys in the record's declaration order,
 // which scripts rely on.
@@ -122,16 +129,38 @@ void decodeOne(const std::string& utf8Report, BlockOutput& out) {
     out.Written();
 }
 
+int writeFailure(const BlockOutput& lines, std::ostream& err) {
+    const std::string& reason = lines.FailureReason();
+    err << kPrefix << "cannot write the output" << (reason.empty() ? "" : ": ") << reason << '\n';
+    return kExitFailure;
+}
+
+// Every report the bulletin reader finds in the files, decoded as a line of text would be. A NIL report holds
+// no observation, so it gives no record.
+int decodeBulletins(const std::vector<std::string>& files, std::istream& in, std::ostream& out,
+                    std::ostream& err) {
+    BlockOutput lines(out);
+    const bool allRead = ReadReports(files, in, kPrefix, err, [&lines](const BulletinReport& report) {
+        if (!report.nil) decodeOne(report.text, lines);
+        return !lines.Failed();
+    });
+    if (!lines.Flush()) return writeFailure(lines, err);
+    return allRead ? kExitOk : kExitFailure;
+}
+
 }  // namespace
 
 int RunDecodeCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                  std::ostream& err) {
     std::vector<std::string> reports;
     bool optionsEnded = false;
+    bool bulletins = false;
     for (const std::string& arg : args) {
         if (!optionsEnded && (arg == "--help" || arg == "-h"))
             return WriteAllOf(out, err, kPrefix, kDecodeUsage);
-        if (!optionsEnded && arg == "--") {
+        if (!optionsEnded && arg == "--bulletins") {
+            bulletins = true;
+        } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             err << kPrefix << "unknown option '" << arg << "'\n" << kDecodeUsage;
@@ -140,6 +169,7 @@ int RunDecodeCli(const std::vector<std::string>& args, std::istream& in, std::os
             reports.push_back(arg);
         }
     }
+    if (bulletins) return decodeBulletins(reports, in, out, err);
     if (LooksLikeAnUnquotedReport(reports)) {
         err << kPrefix << "each REPORT is one argument; quote the report as one argument\n" << kDecodeUsage;
         return kExitUsage;
@@ -166,10 +196,6 @@ int RunDecodeCli(const std::vector<std::string>& args, std::istream& in, std::os
             return kExitFailure;
         }
     }
-    if (!lines.Flush()) {
-        const std::string& reason = lines.FailureReason();
-        err << kPrefix << "cannot write the output" << (reason.empty() ? "" : ": ") << reason << '\n';
-        return kExitFailure;
-    }
+    if (!lines.Flush()) return writeFailure(lines, err);
     return kExitOk;
 }

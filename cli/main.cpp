@@ -14,10 +14,17 @@ namespace {
 constexpr char kUsage[] =
     "Usage: vantrel-cli decode [REPORT]...\n"
     "       vantrel-cli plot [-C DIR] -o OUT [REPORT]\n"
+    "       vantrel-cli parse [--csv] [FILE]...\n"
+    "       vantrel-cli explain [REPORT]...\n"
+    "       vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] -o OUT "
+    "[FILE]...\n"
     "       vantrel-cli --help | --version\n"
     "\n"
     "decode  prints the decoded record of each SYNOP report as one JSON object per line\n"
     "plot    draws the report as a 200 x 200 station model into OUT (.png, .bmp or .svg)\n"
+    "parse   reads every group of every report of GTS bulletins and diagnoses it: JSON lines or CSV\n"
+    "explain shows each group of a report beside its meaning and diagnosis\n"
+    "chart   draws the reports as station models on a map (.png, .svg or .pdf)\n"
     "With no REPORT, reports are read from standard input, one per line.\n"
     "Run 'vantrel-cli COMMAND --help' for the options of a command.\n";
 
@@ -50,7 +57,9 @@ int main(int argc, char** argv) {
                           "vantrel-cli: ", std::string("vantrel-cli ") + VANTREL_VERSION + "\n");
     }
     if (command == "decode") return RunDecodeCli(args, std::cin, std::cout, std::cerr);
-    if (command == "plot") {
+    if (command == "parse") return RunParseCli(args, std::cin, std::cout, std::cerr);
+    if (command == "explain") return RunExplainCli(args, std::cin, std::cout, std::cerr);
+    if (command == "plot" || command == "chart") {
         // Text needs the font machinery of a GUI application, but the tool never opens a window.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         // The tool reports its own errors; Qt's notes about the session (no runtime directory and the like)
@@ -60,7 +69,8 @@ int main(int argc, char** argv) {
         });
         int qtArgc = 1;
         QGuiApplication application(qtArgc, argv);
-        return RunPlotCli(args, std::cin, std::cout, std::cerr);
+        return command == "plot" ? RunPlotCli(args, std::cin, std::cout, std::cerr)
+                                 : RunChartCli(args, std::cin, std::cout, std::cerr);
     }
     std::cerr << (command.empty() ? "vantrel-cli: a command is needed\n"
                                   : "vantrel-cli: unknown command '" + command + "'\n")

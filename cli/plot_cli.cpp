@@ -15,6 +15,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_support.h"
+#include "cli/report_input.h"
 #include "cli/svg_writer.h"
 #include "command/decode_command.h"
 #include "platform/ansi_text.h"
@@ -29,13 +30,17 @@ namespace fs = std::filesystem;
 
 constexpr char kPlotUsage[] =
     "Usage: vantrel-cli plot [-C DIR] -o OUT [REPORT]\n"
+    "       vantrel-cli plot [-C DIR] --bulletins -o OUT [FILE]...\n"
     "Draws the SYNOP report as a 200 x 200 station model into OUT, as PNG, BMP or SVG by OUT's ending.\n"
     "With no REPORT, reads standard input, one report per line, and writes one file per line, numbered\n"
     "from 1 through the one integer field in OUT (%d, %i, %04d ...; %% for a percent sign).\n"
     "\n"
-    "  -C DIR   read the symbols from DIR/res/ instead of ./res/; OUT stays relative to this directory\n"
-    "  -o OUT   the output file (.png, .bmp or .svg)\n"
-    "  --help   show this text\n";
+    "  -C DIR       read the symbols from DIR/res/ instead of ./res/ (or the installed ones); OUT stays\n"
+    "               relative to this directory\n"
+    "  -o OUT       the output file (.png, .bmp or .svg)\n"
+    "  --bulletins  read the FILEs ('-' or none: standard input) as GTS bulletins and plot each report\n"
+    "               into the next numbered OUT; NIL reports are left out\n"
+    "  --help       show this text\n";
 constexpr char kPrefix[] = "vantrel-cli plot: ";
 
 // Width of a numbered file's integer field, at most two digits: a file name, not a report.
@@ -47,6 +52,8 @@ struct Options {
     std::optional<std::string> directory;
     std::optional<std::string> output;
     std::optional<std::string> report;
+    bool bulletins = false;
+    std::vector<std::string> files;  // with --bulletins
     bool help = false;
 };
 
@@ -85,15 +92,24 @@ std::variant<Options, UsageError> parseArguments(const std::vector<std::string>&
             std::optional<std::string>& value = arg == "-C" ? options.directory : options.output;
             if (value) return UsageError{"option " + arg + " given twice"};
             value = args[++i];
+        } else if (!optionsEnded && arg == "--bulletins") {
+            options.bulletins = true;
         } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             return UsageError{"unknown option '" + arg + "'"};
+        } else if (options.bulletins) {
+            options.files.push_back(arg);
         } else if (options.report) {
             return UsageError{"one REPORT at most; quote the report as one argument"};
         } else {
             options.report = arg;
         }
+    }
+    if (options.bulletins && options.report) {
+        // A report given before --bulletins was a file name all along.
+        options.files.insert(options.files.begin(), *options.report);
+        options.report.reset();
     }
     if (!options.output) return UsageError{"the output file is needed: -o OUT"};
     if (options.output->empty()) return UsageError{"the output file name is empty"};
@@ -283,6 +299,24 @@ int RunPlotCli(const std::vector<std::string>& args, std::istream& in, std::ostr
     }
 
     int status = kExitOk;
+    if (options.bulletins) {
+        // Files are named as given, relative to where the tool was started.
+        std::vector<std::string> files;
+        for (const std::string& file : options.files)
+            files.push_back(file == "-" ? file : outputPath(file).string());
+        unsigned long long number = 0;
+        bool written = true;
+        const bool allRead = ReadReports(files, in, kPrefix, err, [&](const BulletinReport& report) {
+            if (report.nil) return true;
+            const PlotOutcome outcome = plotReport(report.text, outputPath(numberedName->format(++number)),
+                                                   *format, encodedImages, err);
+            if (!outcome.symbolsLoaded) status = kExitFailure;
+            // A file that cannot be written says the next ones cannot either: stop rather than repeat it.
+            written = outcome.written;
+            return written;
+        });
+        return allRead && written ? status : kExitFailure;
+    }
     std::string line;
     errno = 0;
     for (unsigned long long number = 1; std::getline(in, line); ++number) {

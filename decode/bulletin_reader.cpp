@@ -376,7 +376,7 @@ void BulletinReader::addGroup(std::string_view group, bool garbled) {
     if (nilPosition && isNil(group)) m_reportNil = true;
     // Room for the blank before the group and the closing "=".
     if (m_textLength + 1 + group.size() + 1 > kMaxNormalisedReportLength) {
-        emit(true, false);
+        completeReport(true, false);
         m_phase = Phase::SkipReport;
         return;
     }
@@ -400,7 +400,7 @@ void BulletinReader::onEquals() {
     replayHeadingCandidate();
     switch (m_phase) {
         case Phase::InReport:
-            emit(false, false);
+            completeReport(false, false);
             m_phase = Phase::BetweenReports;
             break;
         case Phase::SkipReport:
@@ -424,11 +424,11 @@ void BulletinReader::endBulletin() {
 }
 
 void BulletinReader::closeReport(bool unterminated) {
-    if (m_phase == Phase::InReport) emit(false, unterminated);
+    if (m_phase == Phase::InReport) completeReport(false, unterminated);
     if (m_phase == Phase::InReport || m_phase == Phase::SkipReport) m_phase = Phase::BetweenReports;
 }
 
-void BulletinReader::emit(bool truncated, bool unterminated) {
+void BulletinReader::completeReport(bool truncated, bool unterminated) {
     if (m_readyCount == m_ready.size()) m_ready.emplace_back();
     BulletinReport& report = m_ready[m_readyCount++];
     report.origin.file.assign(m_fileName);

@@ -140,7 +140,7 @@ class BulletinReader {
     void onEquals();
     void endBulletin();
     void closeReport(bool unterminated);
-    void emit(bool truncated, bool unterminated);
+    void completeReport(bool truncated, bool unterminated);
 
     std::string m_fileName;
     std::uint64_t m_consumed = 0;  // bytes fed before the current chunk

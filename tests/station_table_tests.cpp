@@ -111,6 +111,25 @@ TEST(StationTable, EasternLongitudesOfTheAmericasAreTakenAsWest) {
     }
 }
 
+// Lists put 0, 0 where they have no position (the Cuban list does for 78308, 78309 and 78326): such a
+// station is left out with a warning, never charted in the Gulf of Guinea.
+TEST(StationTable, PositionZeroZeroStandsForNoPosition) {
+    const StationTable table = StationTable::Parse(
+        "station_name,wigos_station_identifier,traditional_station_identifier,latitude,longitude\n"
+        "X,0-20000-0-78308,78308,0,0\n"
+        "\"CABO SAN ANTONIO, PINAR DEL RIO\",0-20000-0-78310,78310,21.86666667,-84.95\n"
+        "EQUATOR,0-20000-0-80001,80001,0,-78.5\n",
+        "gts.csv");
+    EXPECT_EQ(table.Find(78308), nullptr);
+    ASSERT_NE(table.Find(78310), nullptr);
+    ASSERT_NE(table.Find(80001), nullptr);  // on the equator, but not at 0, 0
+    ASSERT_EQ(table.Warnings().size(), 1u);
+    EXPECT_EQ(
+        table.Warnings()[0],
+        "gts.csv: 1 rows give the position 0, 0, which stands for no position, and are ignored (first at "
+        "line 2)");
+}
+
 TEST(StationTable, MalformedTableNamesFileAndLine) {
     struct Case {
         const char* name;

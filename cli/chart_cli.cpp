@@ -1,0 +1,309 @@
+#include <QByteArray>
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <istream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "chart/chart.h"
+#include "chart/chart_area.h"
+#include "chart/station_table.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_support.h"
+#include "cli/report_input.h"
+#include "decode/report_decoder.h"
+#include "platform/image_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kPrefix[] = "vantrel-cli chart: ";
+constexpr char kChartUsage[] =
+    "Usage: vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] [-C DIR]\n"
+    "                         -o OUT [FILE]...\n"
+    "Draws every report of the FILEs (GTS bulletins or one report per line; '-' or none: standard input)\n"
+    "as a station model on a map: a surface chart, as PNG, SVG or PDF by OUT's ending.\n"
+    "\n"
+    "  --area W,E,S,N    the area in degrees (west above east crosses the antimeridian); default: fitted\n"
+    "                    to the stations\n"
+    "  --proj PROJ       a PROJ string or projected CRS (\"+proj=lcc ...\", \"EPSG:3035\"); default: chosen\n"
+    "                    by the area\n"
+    "  --size WxH        the chart's size in pixels (SVG units, PDF points), 320 to 8192; default 1200x900\n"
+    "  --stations FILE   station positions to use first: a WIGOS station list (CSV) or a table like\n"
+    "                    data/stations.tsv; stations it lacks are taken from the shipped table\n"
+    "  -C DIR            read the symbols (DIR/res) and the map and station data (DIR/data) from DIR\n"
+    "  -o OUT            the output file (.png, .svg or .pdf)\n"
+    "  --help            show this text\n"
+    "Stations without a known position are listed on standard error. Exit status: 0 when a station was\n"
+    "drawn, 1 when none could be, 2 on a usage error.\n";
+
+constexpr double kKnotsPerMetrePerSecond = 1.9438444924;
+
+struct Options {
+    std::optional<ChartArea> area;
+    std::optional<std::string> projection;
+    int width = kDefaultChartWidth;
+    int height = kDefaultChartHeight;
+    std::optional<std::string> stations;
+    std::optional<std::string> directory;
+    std::optional<std::string> output;
+    std::vector<std::string> files;
+    bool help = false;
+};
+
+// "1200x900": both sides whole numbers within the chart's limits.
+std::optional<std::pair<int, int>> parseSize(const std::string& text) {
+    const std::size_t cross = text.find_first_of("xX");
+    if (cross == std::string::npos) return std::nullopt;
+    int width = 0;
+    int height = 0;
+    const char* end = text.data() + text.size();
+    const auto first = std::from_chars(text.data(), text.data() + cross, width);
+    const auto second = std::from_chars(text.data() + cross + 1, end, height);
+    if (first.ec != std::errc() || first.ptr != text.data() + cross || second.ec != std::errc() ||
+        second.ptr != end) {
+        return std::nullopt;
+    }
+    if (width < kLeastChartSide || width > kMostChartSide || height < kLeastChartSide ||
+        height > kMostChartSide) {
+        return std::nullopt;
+    }
+    return std::pair{width, height};
+}
+
+std::variant<Options, std::string> parseArguments(const std::vector<std::string>& args) {
+    Options options;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool takesValue = arg == "--area" || arg == "--proj" || arg == "--size" ||
+                                arg == "--stations" || arg == "-C" || arg == "-o";
+        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            options.help = true;
+            return options;
+        }
+        if (!optionsEnded && takesValue) {
+            if (i + 1 == args.size()) return "option " + arg + " needs a value";
+            const std::string& value = args[++i];
+            if (arg == "--area") {
+                const auto area = ParseArea(value);
+                if (const auto* problem = std::get_if<std::string>(&area)) return "--area: " + *problem;
+                options.area = std::get<ChartArea>(area);
+            } else if (arg == "--size") {
+                const auto size = parseSize(value);
+                if (!size) {
+                    return "--size needs WIDTHxHEIGHT in pixels, each " + std::to_string(kLeastChartSide) +
+                           " to " + std::to_string(kMostChartSide) + ": '" + value + "'";
+                }
+                options.width = size->first;
+                options.height = size->second;
+            } else {
+                std::optional<std::string>& target = arg == "--proj"       ? options.projection
+                                                     : arg == "--stations" ? options.stations
+                                                     : arg == "-C"         ? options.directory
+                                                                           : options.output;
+                if (target) return "option " + arg + " given twice";
+                target = value;
+            }
+        } else if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            return "unknown option '" + arg + "'";
+        } else {
+            options.files.push_back(arg);
+        }
+    }
+    if (!options.output) return std::string("the output file is needed: -o OUT");
+    if (!ChartFormatOf(*options.output)) {
+        return "the output file must end in .png, .svg or .pdf: '" + *options.output + "'";
+    }
+    return options;
+}
+
+std::optional<double> reported(const Observed<double>& value) {
+    return value.isReported() ? std::optional<double>(value.value) : std::nullopt;
+}
+std::optional<int> reported(const Observed<int>& value) {
+    return value.isReported() ? std::optional<int>(value.value) : std::nullopt;
+}
+
+// What the chart model draws, from the full reading of the report.
+ChartObservation chartObservation(const SynopReport& report) {
+    const CommonValues& v = report.values;
+    ChartObservation o;
+    o.station = report.stationId;
+    o.airTemperatureC = reported(v.airTemperatureC);
+    o.dewPointC = reported(v.dewPointC);
+    o.seaLevelPressureHpa = reported(v.seaLevelPressureHpa);
+    o.pressureChangeHpa = reported(v.pressureChange3hHpa);
+    o.tendency = reported(v.tendencyCharacteristic);
+    o.visibilityMetres = reported(v.visibilityM);
+    // The weather symbols are those of the manned station's tables; an automatic station's wawa and Wa
+    // tables number other phenomena, so they are not drawn with them.
+    if (v.weatherTables == WeatherTables::Manned) {
+        o.presentWeather = reported(v.presentWeather);
+        o.pastWeather1 = reported(v.pastWeather1);
+        o.pastWeather2 = reported(v.pastWeather2);
+    }
+    o.totalCloudOktas = reported(v.totalCloudOktas);
+    if (v.totalCloudOktas.state == ValueState::NotReported) o.totalCloudOktas = 10;
+    o.lowCloud = reported(v.lowCloudType);
+    o.middleCloud = reported(v.middleCloudType);
+    o.highCloud = reported(v.highCloudType);
+    o.lowCloudAmount = reported(v.lowCloudAmountOktas);
+    o.cloudBaseCode = reported(v.cloudBaseCode);
+    if (v.calm) {
+        o.windDirectionDegrees = 0.0;
+        o.windSpeedKnots = 0.0;
+    } else {
+        if (v.windVariable) {
+            o.windDirectionDegrees = 990.0;
+        } else {
+            o.windDirectionDegrees = reported(v.windDirectionDeg);
+        }
+        if (v.windSpeedMs.isReported()) o.windSpeedKnots = v.windSpeedMs.value * kKnotsPerMetrePerSecond;
+    }
+    return o;
+}
+
+// "SMCU20/SMCU40 MUHV 310000: day 31, 00 UTC": the bulletins' headings (their designators joined when they
+// share centre and time), and the day and hour most reports give.
+std::string chartTitle(const std::vector<BulletinHeading>& headings,
+                       const std::map<std::pair<int, int>, int>& times) {
+    std::string title;
+    bool shared = !headings.empty();
+    for (const BulletinHeading& heading : headings) {
+        shared = shared && heading.centre == headings.front().centre &&
+                 heading.time == headings.front().time && heading.amendment.empty();
+    }
+    if (headings.empty()) {
+        title = "SYNOP reports";
+    } else if (shared) {
+        for (const BulletinHeading& heading : headings) {
+            if (!title.empty()) title += '/';
+            title += heading.designator;
+        }
+        title += ' ' + headings.front().centre + ' ' + headings.front().time;
+    } else {
+        constexpr std::size_t kMostNamed = 3;
+        for (std::size_t i = 0; i < headings.size() && i < kMostNamed; ++i) {
+            if (i > 0) title += ", ";
+            title += headings[i].text();
+        }
+        if (headings.size() > kMostNamed)
+            title += " and " + std::to_string(headings.size() - kMostNamed) + " more";
+    }
+    const auto common = std::max_element(times.begin(), times.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (common != times.end()) {
+        const int hour = common->first.second;
+        title += ": day " + std::to_string(common->first.first) + ", " + (hour < 10 ? "0" : "") +
+                 std::to_string(hour) + " UTC";
+    }
+    return title;
+}
+
+std::string originText(const ReportOrigin& origin) {
+    return (origin.file == "-" ? std::string("standard input") : origin.file) + " line " +
+           std::to_string(origin.line);
+}
+
+}  // namespace
+
+int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                std::ostream& err) {
+    const std::variant<Options, std::string> parsed = parseArguments(args);
+    if (const auto* usage = std::get_if<std::string>(&parsed)) {
+        err << kPrefix << *usage << '\n' << kChartUsage;
+        return kExitUsage;
+    }
+    const Options& options = std::get<Options>(parsed);
+    if (options.help) return WriteAllOf(out, err, kPrefix, kChartUsage);
+
+    // Symbols and data come from -C, or ./ when it has res/, or where the tool is installed.
+    const std::optional<std::string> installed =
+        options.directory ? std::nullopt : InstalledDataDirectoryUnlessHere();
+    const fs::path root = options.directory ? fs::path(*options.directory)
+                          : installed       ? fs::path(*installed)
+                                            : fs::path();
+
+    StationTable stations;
+    try {
+        stations = StationTable::Load(root / kShippedStationTable);
+    } catch (const StationTableError& error) {
+        // Sea and mobile reports carry their own position; land stations will be listed as unplaced.
+        err << kPrefix << error.what() << '\n';
+    }
+    if (options.stations) {
+        try {
+            stations.Overlay(StationTable::Load(*options.stations));
+        } catch (const StationTableError& error) {
+            err << kPrefix << error.what() << '\n';
+            return kExitFailure;
+        }
+    }
+    for (const std::string& warning : stations.Warnings()) err << kPrefix << warning << '\n';
+
+    ChartRequest request;
+    request.width = options.width;
+    request.height = options.height;
+    request.area = options.area;
+    request.projection = options.projection;
+    request.symbolRoot = root;
+    request.dataRoot = root;
+
+    std::vector<BulletinHeading> headings;
+    std::map<std::pair<int, int>, int> times;
+    SynopReport report;
+    const bool allRead = ReadReports(options.files, in, kPrefix, err, [&](const BulletinReport& source) {
+        if (source.origin.heading &&
+            std::find(headings.begin(), headings.end(), *source.origin.heading) == headings.end()) {
+            headings.push_back(*source.origin.heading);
+        }
+        if (source.nil) return true;
+        DecodeReport(source.text, report);
+        if (report.day.isReported() && report.hour.isReported())
+            ++times[{report.day.value, report.hour.value}];
+        ChartObservation observation = chartObservation(report);
+        if (report.form == ReportForm::Land || report.form == ReportForm::Unknown) {
+            const StationPosition* position =
+                report.stationNumber.isReported() ? stations.Find(report.stationNumber.value) : nullptr;
+            if (position != nullptr) {
+                observation.latitude = position->latitude;
+                observation.longitude = position->longitude;
+            }
+        } else if (report.latitudeDeg.isReported() && report.longitudeDeg.isReported()) {
+            observation.latitude = report.latitudeDeg.value;
+            observation.longitude = report.longitudeDeg.value;
+        }
+        if (std::isnan(observation.latitude) || std::isnan(observation.longitude)) {
+            err << kPrefix << "no known position for station " << source.station << " ("
+                << originText(source.origin) << ")\n";
+            ++request.stationsWithoutPosition;
+            return true;
+        }
+        request.stations.push_back(std::move(observation));
+        return true;
+    });
+    request.title = chartTitle(headings, times);
+
+    const ChartResult chart = RenderChart(request, *ChartFormatOf(*options.output));
+    for (const std::string& error : chart.errors) err << kPrefix << error << '\n';
+    if (chart.bytes.empty()) return kExitFailure;
+    if (const auto reason = WriteFileAtomically(
+            *options.output, QByteArray(chart.bytes.data(), static_cast<qsizetype>(chart.bytes.size())))) {
+        err << kPrefix << "cannot write '" << *options.output << "': " << *reason << '\n';
+        return kExitFailure;
+    }
+    if (chart.drawn == 0) {
+        err << kPrefix << "no station could be drawn\n";
+        return kExitFailure;
+    }
+    return allRead ? kExitOk : kExitFailure;
+}

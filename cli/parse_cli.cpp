@@ -1,0 +1,133 @@
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/block_output.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_support.h"
+#include "cli/report_input.h"
+#include "cli/report_writers.h"
+#include "decode/report_decoder.h"
+
+namespace {
+
+constexpr char kParsePrefix[] = "vantrel-cli parse: ";
+constexpr char kParseUsage[] =
+    "Usage: vantrel-cli parse [--csv] [FILE]...\n"
+    "Reads SYNOP, SHIP and SYNOP MOBIL reports (AAXX, BBXX, OOXX), as GTS bulletins or one report per line,\n"
+    "reads every group of every section and diagnoses each one. Writes one JSON object per report and line\n"
+    "(docs/parse-output.md describes them), or with --csv one row per report of the common values.\n"
+    "FILE '-' or no FILE reads standard input.\n"
+    "\n"
+    "  --csv    one CSV row per report, after a header line\n"
+    "  --help   show this text\n";
+
+constexpr char kExplainPrefix[] = "vantrel-cli explain: ";
+constexpr char kExplainUsage[] =
+    "Usage: vantrel-cli explain [REPORT]...\n"
+    "Shows each group of each report beside its meaning, value, unit and diagnosis.\n"
+    "With no REPORT, reads standard input: GTS bulletins or one report per line.\n";
+
+struct ParsedArguments {
+    std::vector<std::string> operands;
+    bool csv = false;
+    bool help = false;
+    std::string error;
+};
+
+ParsedArguments parseArguments(const std::vector<std::string>& args, bool csvAllowed) {
+    ParsedArguments parsed;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            parsed.help = true;
+        } else if (!optionsEnded && csvAllowed && arg == "--csv") {
+            parsed.csv = true;
+        } else if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            parsed.error = "unknown option '" + arg + "'";
+        } else {
+            parsed.operands.push_back(arg);
+        }
+    }
+    return parsed;
+}
+
+int writeFailure(const BlockOutput& output, std::ostream& err, const char* prefix) {
+    const std::string& reason = output.FailureReason();
+    err << prefix << "cannot write the output" << (reason.empty() ? "" : ": ") << reason << '\n';
+    return kExitFailure;
+}
+
+}  // namespace
+
+int RunParseCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                std::ostream& err) {
+    const ParsedArguments parsed = parseArguments(args, true);
+    if (parsed.help) return WriteAllOf(out, err, kParsePrefix, kParseUsage);
+    if (!parsed.error.empty()) {
+        err << kParsePrefix << parsed.error << '\n' << kParseUsage;
+        return kExitUsage;
+    }
+
+    BlockOutput output(out);
+    if (parsed.csv) AppendReportCsvHeader(output.Buffer());
+    // One report object for the whole batch: its buffers are reused from report to report.
+    SynopReport report;
+    const bool allRead =
+        ReadReports(parsed.operands, in, kParsePrefix, err, [&](const BulletinReport& source) {
+            const SynopReport* decoded = nullptr;
+            if (!source.nil) {
+                DecodeReport(source.text, report);
+                decoded = &report;
+            }
+            if (parsed.csv) {
+                AppendReportCsvRow(output.Buffer(), source, decoded);
+            } else {
+                AppendReportJson(output.Buffer(), source, decoded);
+            }
+            output.Written();
+            return !output.Failed();
+        });
+    if (!output.Flush()) return writeFailure(output, err, kParsePrefix);
+    // Reports with invalid groups are data, not failures; only what could not be read is.
+    return allRead ? kExitOk : kExitFailure;
+}
+
+int RunExplainCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                  std::ostream& err) {
+    const ParsedArguments parsed = parseArguments(args, false);
+    if (parsed.help) return WriteAllOf(out, err, kExplainPrefix, kExplainUsage);
+    if (!parsed.error.empty()) {
+        err << kExplainPrefix << parsed.error << '\n' << kExplainUsage;
+        return kExitUsage;
+    }
+    if (LooksLikeAnUnquotedReport(parsed.operands)) {
+        err << kExplainPrefix << "each REPORT is one argument; quote the report as one argument\n"
+            << kExplainUsage;
+        return kExitUsage;
+    }
+
+    BlockOutput output(out);
+    SynopReport report;
+    const auto explain = [&](const BulletinReport& source) {
+        const SynopReport* decoded = nullptr;
+        if (!source.nil) {
+            DecodeReport(source.text, report);
+            decoded = &report;
+        }
+        AppendExplanation(output.Buffer(), source, decoded);
+        output.Written();
+        return !output.Failed();
+    };
+    bool allRead = true;
+    if (parsed.operands.empty()) {
+        allRead = ReadReports({}, in, kExplainPrefix, err, explain);
+    } else {
+        ReadReportArguments(parsed.operands, explain);
+    }
+    if (!output.Flush()) return writeFailure(output, err, kExplainPrefix);
+    return allRead ? kExitOk : kExitFailure;
+}

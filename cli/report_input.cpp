@@ -1,0 +1,117 @@
+#include "cli/report_input.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "cli/cli_support.h"
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+/// Owns a file descriptor, so that it is closed on every path.
+class OpenFile {
+  public:
+    explicit OpenFile(int fd) : m_fd(fd) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    int Get() const { return m_fd; }
+
+  private:
+    int m_fd;
+};
+
+// Hands over what the reader has completed; false when the sink asked to stop.
+bool drain(BulletinReader& reader, BulletinReport& report, const ReportSink& sink) {
+    while (reader.Next(report)) {
+        if (!sink(report)) return false;
+    }
+    return true;
+}
+
+enum class Outcome { Read, Failed, Stopped };
+
+Outcome readFile(const std::string& name, const ReportSink& sink, std::string& reason) {
+    const OpenFile file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        reason = std::strerror(errno);
+        return Outcome::Failed;
+    }
+    BulletinReader reader(name);
+    BulletinReport report;
+    std::array<char, kBlockBytes> block;
+    for (;;) {
+        const ssize_t got = ::read(file.Get(), block.data(), block.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            reason = std::strerror(errno);
+            // What was read so far is still given: nothing that arrived is lost.
+            reader.Finish();
+            drain(reader, report, sink);
+            return Outcome::Failed;
+        }
+        if (got == 0) break;
+        reader.Feed(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        if (!drain(reader, report, sink)) return Outcome::Stopped;
+    }
+    reader.Finish();
+    return drain(reader, report, sink) ? Outcome::Read : Outcome::Stopped;
+}
+
+Outcome readStream(std::istream& in, const ReportSink& sink, std::string& reason) {
+    BulletinReader reader("-");
+    BulletinReport report;
+    std::array<char, kBlockBytes> block;
+    errno = 0;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got > 0) {
+            reader.Feed(std::string_view(block.data(), got));
+            if (!drain(reader, report, sink)) return Outcome::Stopped;
+        }
+    }
+    reader.Finish();
+    if (!drain(reader, report, sink)) return Outcome::Stopped;
+    if (in.bad()) {
+        reason = StreamErrorReason();
+        return Outcome::Failed;
+    }
+    return Outcome::Read;
+}
+
+}  // namespace
+
+bool ReadReports(const std::vector<std::string>& inputs, std::istream& in, std::string_view prefix,
+                 std::ostream& err, const ReportSink& sink) {
+    static const std::vector<std::string> kStandardInput = {"-"};
+    bool allRead = true;
+    for (const std::string& input : inputs.empty() ? kStandardInput : inputs) {
+        std::string reason;
+        const Outcome outcome = input == "-" ? readStream(in, sink, reason) : readFile(input, sink, reason);
+        if (outcome == Outcome::Stopped) break;
+        if (outcome == Outcome::Failed) {
+            allRead = false;
+            err << prefix << "cannot read " << (input == "-" ? "standard input" : "'" + input + "'")
+                << (reason.empty() ? "" : ": ") << reason << '\n';
+        }
+    }
+    return allRead;
+}
+
+void ReadReportArguments(const std::vector<std::string>& reports, const ReportSink& sink) {
+    BulletinReport report;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        BulletinReader reader("argument " + std::to_string(i + 1));
+        reader.Feed(reports[i]);
+        reader.Finish();
+        if (!drain(reader, report, sink)) return;
+    }
+}

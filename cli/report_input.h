@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decode/bulletin_reader.h"
+
+/// Called with each report as it is read; returns false to stop reading.
+using ReportSink = std::function<bool(const BulletinReport&)>;
+
+/// Reads the inputs in turn through the bulletin reader, in blocks of 64 KiB, and hands over every report in
+/// order: GTS bulletins as well as one report per line. Each input is a file name, or "-" for `in`; no input
+/// at all reads `in`. Standard input is named "-" in the reports' origin. A file that cannot be read is
+/// reported on `err` after `prefix` ("cannot read 'x': Is a directory") and skipped.
+/// Returns false when an input could not be read.
+bool ReadReports(const std::vector<std::string>& inputs, std::istream& in, std::string_view prefix,
+                 std::ostream& err, const ReportSink& sink);
+
+/// The same for report texts given as arguments: each is read as its own input, named "argument N".
+void ReadReportArguments(const std::vector<std::string>& reports, const ReportSink& sink);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "decode/bulletin_reader.h"
+#include "decode/synop_report.h"
+
+/// Version of the `parse` output; docs/parse-output.md describes it. A change that could break a script
+/// (a key renamed or removed, a meaning changed) gives a new version; new keys do not.
+inline constexpr int kParseSchemaVersion = 1;
+
+/// One report as one line of JSON (the `parse` output): where it came from, its text and form, section 0,
+/// the common values, every group with its diagnosis and elements, and the verdict. `report` is null for a
+/// NIL report, which is listed but not decoded.
+void AppendReportJson(std::string& out, const BulletinReport& source, const SynopReport* report);
+
+/// The header line of the CSV form of `parse`: a fixed set of columns for the common values.
+void AppendReportCsvHeader(std::string& out);
+/// One report as one CSV row under that header. An absent value is an empty field, a value the report gives
+/// as not reported ('/') is "/".
+void AppendReportCsvRow(std::string& out, const BulletinReport& source, const SynopReport* report);
+
+/// One report for people (the `explain` output): a heading line, then each group beside its meaning, values,
+/// units and diagnosis.
+void AppendExplanation(std::string& out, const BulletinReport& source, const SynopReport* report);

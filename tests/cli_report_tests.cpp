@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_commands.h"
+#include "tests/cli_test_support.h"
+
+// The commands that read bulletins: parse, explain, chart, and decode and plot with --bulletins. The tests
+// run in the project root, with res/ and data/ at hand; the bulletins are copies under tests/data/.
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kCubanBulletins[] = "tests/data/WX.00";
+constexpr char kRomanianBulletin[] = "tests/data/A_SMRO01YRBK171200_C_EDZW_20230117120502_51362175.txt";
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+QJsonObject jsonOf(const std::string& line) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << ": " << line;
+    return document.object();
+}
+
+// Both Cuban bulletins: every station report in order, NIL ones listed as such.
+TEST(ParseCli, GivesOneObjectPerStationReportOfBothBulletins) {
+    const CliResult result = runCli(RunParseCli, {kCubanBulletins}, "");
+    ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::vector<std::string> lines = linesOf(result.out);
+    ASSERT_EQ(lines.size(), 68u);
+
+    std::set<std::string> headings;
+    std::vector<std::string> nil;
+    std::set<int> sections;
+    for (const std::string& line : lines) {
+        const QJsonObject report = jsonOf(line);
+        EXPECT_EQ(report["schema"].toInt(), 1);
+        EXPECT_EQ(report["source"].toObject()["file"].toString().toStdString(), kCubanBulletins);
+        headings.insert(report["source"].toObject()["heading"].toString().toStdString());
+        EXPECT_EQ(report["type"].toString(), "AAXX");
+        if (report["nil"].toBool()) {
+            nil.push_back(report["station"].toString().toStdString());
+            EXPECT_TRUE(report["values"].isNull());
+            continue;
+        }
+        EXPECT_TRUE(report["report"].toString().startsWith("AAXX 31001 "));
+        for (const QJsonValue group : report["groups"].toArray()) {
+            sections.insert(group.toObject()["section"].toInt());
+            EXPECT_NE(group.toObject()["status"].toString(), "not placed")
+                << report["station"].toString().toStdString() << " "
+                << group.toObject()["text"].toString().toStdString();
+        }
+    }
+    EXPECT_EQ(headings, (std::set<std::string>{"SMCU20 MUHV 310000", "SMCU40 MUHV 310000"}));
+    EXPECT_EQ(nil, (std::vector<std::string>{"78328", "78332"}));
+    EXPECT_TRUE(sections.contains(3));
+    EXPECT_TRUE(sections.contains(5));
+
+    // The first report, value by value where the values are plain.
+    const QJsonObject first = jsonOf(lines.front());
+    EXPECT_EQ(first["station"].toString(), "78310");
+    EXPECT_EQ(first["source"].toObject()["line"].toInt(), 4);
+    const QJsonObject values = first["values"].toObject();
+    EXPECT_DOUBLE_EQ(values["air_temperature"].toDouble(), 25.0);
+    EXPECT_DOUBLE_EQ(values["sea_level_pressure"].toDouble(), 1010.4);
+    EXPECT_DOUBLE_EQ(values["visibility"].toDouble(), 20000);
+    // CH is '/' in 8597/: given as not reported (null), while an absent group has no key at all.
+    EXPECT_TRUE(values.contains("high_cloud"));
+    EXPECT_TRUE(values["high_cloud"].isNull());
+    EXPECT_FALSE(values.contains("relative_humidity"));
+    EXPECT_EQ(first["verdict"].toObject()["status"].toString(), "decoded");
+}
+
+TEST(ParseCli, CsvHasOneRowPerReportUnderAFixedHeader) {
+    const CliResult result = runCli(RunParseCli, {"--csv", kRomanianBulletin}, "");
+    ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+    const std::vector<std::string> lines = linesOf(result.out);
+    ASSERT_EQ(lines.size(), 1u + 23u);
+    const auto fields = [](const std::string& line) {
+        // No field of these bulletins is quoted, so the commas count the columns.
+        return std::count(line.begin(), line.end(), ',') + 1;
+    };
+    EXPECT_EQ(lines[0].rfind("file,line,offset,heading,type,station,nil,day,hour,minute,", 0), 0u);
+    for (const std::string& line : lines) EXPECT_EQ(fields(line), fields(lines[0])) << line;
+    EXPECT_EQ(lines[1].rfind(std::string(kRomanianBulletin) + ",", 0), 0u);
+}
+
+// A file that cannot be read is said to be so, and the others are still read; invalid groups in a report
+// are data, not a failure.
+TEST(ParseCli, AnUnreadableFileFailsWithoutLosingTheOthers) {
+    const CliResult result =
+        runCli(RunParseCli, {"tests/data/no-such-file", "-"}, "AAXX 10061 11035 11234 88695 11020 21015=\n");
+    EXPECT_EQ(result.exitCode, kExitFailure);
+    EXPECT_EQ(result.err,
+              "vantrel-cli parse: cannot read 'tests/data/no-such-file': No such file or directory\n");
+    ASSERT_EQ(linesOf(result.out).size(), 1u);
+    const QJsonObject report = jsonOf(linesOf(result.out)[0]);
+    EXPECT_EQ(report["verdict"].toObject()["status"].toString(), "invalid");
+
+    const CliResult good = runCli(RunParseCli, {}, "AAXX 10061 11035 11234 88695 11020 21015=\n");
+    EXPECT_EQ(good.exitCode, kExitOk);
+}
+
+TEST(ExplainCli, ShowsEachGroupWithItsMeaningAndDiagnosis) {
+    struct Case {
+        const char* report;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"AAXX 10061 11035 11234 88695 11020 21015=",
+         {"AAXX report of 11035, day 10 at 06:00 UTC", "88695   Nddff",
+          "** invalid: dd = 86 is not a wind direction (code table 0877: 00 to 36, or 99)",
+          "air temperature -2 degC"}},
+        {"AAXX 31001 78370 78370 11540 70000 10272=",
+         {"78370   IIiii", "** invalid: \"78370\" repeats IIiii", "11540   iRixhVV"}},
+        {"AAXX 31001 78328 NIL=", {"AAXX report of 78328: NIL"}},
+    };
+    for (const Case& c : cases) {
+        const CliResult result = runCli(RunExplainCli, {c.report}, "");
+        EXPECT_EQ(result.exitCode, kExitOk) << c.report;
+        for (const std::string& shown : c.shown) {
+            EXPECT_NE(result.out.find(shown), std::string::npos)
+                << c.report << ": no \"" << shown << "\" in\n"
+                << result.out;
+        }
+    }
+    const CliResult split = runCli(RunExplainCli, {"AAXX", "22091", "12105"}, "");
+    EXPECT_EQ(split.exitCode, kExitUsage);
+}
+
+// decode and plot read bulletins as they come: each station report once, NIL ones left out.
+TEST(BulletinsOption, DecodeAndPlotEveryReportOfTheBulletins) {
+    const CliResult decoded = runCli(RunDecodeCli, {"--bulletins", kCubanBulletins}, "");
+    ASSERT_EQ(decoded.exitCode, kExitOk) << decoded.err;
+    const std::vector<std::string> records = linesOf(decoded.out);
+    ASSERT_EQ(records.size(), 66u);
+    // The first is the record of its report as one line gives it.
+    const CliResult oneLine = runCli(
+        RunDecodeCli,
+        {"AAXX 31001 78310 01470 70303 10250 20214 30094 40104 56004 60111 70398 8597/ 333 10320 20240 31/// "
+         "54416 56999 57982 59015 60117 70114 82818 87359 849// 90425 91118 91536 92013="},
+        "");
+    EXPECT_EQ(records.front() + "\n", oneLine.out);
+
+    QTemporaryDir scratch;
+    const std::string pattern = (fs::path(scratch.path().toStdString()) / "%02d.svg").string();
+    const CliResult plotted = runCli(RunPlotCli, {"--bulletins", "-o", pattern, kRomanianBulletin}, "");
+    ASSERT_EQ(plotted.exitCode, kExitOk) << plotted.err;
+    const fs::path folder(scratch.path().toStdString());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 23);
+    EXPECT_NE(readFile(folder / "01.svg").find(">15015</text>"), std::string::npos);
+}
+
+// The Cuban bulletins on a chart: each drawn station once, at the position the shipped table gives it, the
+// stations it lacks listed on standard error, and the footer counting them.
+TEST(ChartCli, ChartsTheBulletinsAndListsWhatItCannotPlace) {
+    QTemporaryDir scratch;
+    const fs::path svg = fs::path(scratch.path().toStdString()) / "cuba.svg";
+    const CliResult result = runCli(RunChartCli, {"-o", svg.string(), kCubanBulletins}, "");
+    ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+    const std::vector<std::string> unplaced = linesOf(result.err);
+    ASSERT_EQ(unplaced.size(), 6u) << result.err;
+    EXPECT_EQ(unplaced[0],
+              "vantrel-cli chart: no known position for station 78308 (tests/data/WX.00 line 58)");
+
+    const std::string chart = readFile(svg);
+    const std::regex group("<g data-station=\"([0-9]+)\" data-lat=\"([-0-9.]+)\" data-lon=\"([-0-9.]+)\"");
+    std::set<std::string> drawn;
+    for (auto it = std::sregex_iterator(chart.begin(), chart.end(), group); it != std::sregex_iterator();
+         ++it) {
+        EXPECT_TRUE(drawn.insert((*it)[1].str()).second) << (*it)[1].str() << " drawn twice";
+        if ((*it)[1].str() == "78310") {  // Cabo San Antonio, 21.87 N 84.95 W
+            EXPECT_EQ((*it)[2].str(), "21.87");
+            EXPECT_EQ((*it)[3].str(), "-84.95");
+        }
+    }
+    EXPECT_TRUE(drawn.contains("78310"));
+    std::smatch footer;
+    ASSERT_TRUE(
+        std::regex_search(chart, footer, std::regex("([0-9]+) station models drawn; ([0-9]+) left out")));
+    EXPECT_EQ(std::stoul(footer[1].str()), drawn.size());
+    // 66 reports but the two NIL ones, 6 of them without a position: the rest are drawn or left out.
+    EXPECT_EQ(drawn.size() + std::stoul(footer[2].str()), 60u);
+    EXPECT_NE(chart.find("6 without a known position"), std::string::npos);
+    EXPECT_NE(chart.find("SMCU20/SMCU40 MUHV 310000: day 31, 00 UTC"), std::string::npos);
+}
+
+TEST(ChartCli, UsageErrorsNothingToDrawAndBadStationTables) {
+    QTemporaryDir scratch;
+    const std::string out = (fs::path(scratch.path().toStdString()) / "chart.png").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        int exitCode;
+        const char* message;
+    };
+    const std::string badTable = (fs::path(scratch.path().toStdString()) / "stations.csv").string();
+    std::ofstream(badTable) << "index,latitude,longitude\n78310,21.87,-84.95\n78315,north,-83.68\n";
+    const std::vector<Case> cases = {
+        {"no output", {kCubanBulletins}, "", kExitUsage, "the output file is needed"},
+        {"unknown ending", {"-o", "chart.gif"}, "", kExitUsage, "must end in .png, .svg or .pdf"},
+        {"bad area", {"--area", "10,20,30", "-o", out}, "", kExitUsage, "--area:"},
+        {"bad size", {"--size", "100x100", "-o", out}, "", kExitUsage, "--size needs WIDTHxHEIGHT"},
+        {"nobody to place",
+         {"-o", out},
+         "AAXX 31001 99999 01470 70303 10250=\n",
+         kExitFailure,
+         "no known position for station 99999 (standard input line 1)"},
+        {"malformed station table",
+         {"--stations", badTable, "-o", out, kCubanBulletins},
+         "",
+         kExitFailure,
+         "stations.csv:3: latitude \"north\""},
+    };
+    for (const Case& c : cases) {
+        const CliResult result = runCli(RunChartCli, c.args, c.input);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name << ": " << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
+    }
+}
+
+}  // namespace
