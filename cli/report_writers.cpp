@@ -1,90 +1,220 @@
 #include "cli/report_writers.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
 
 // ---- JSON pieces, appended in place: a batch writes millions of them.
 
-// Bytes as a JSON string. Valid UTF-8 passes as it is (file names may hold it); control characters are
-// escaped, and a byte that is not part of valid UTF-8 becomes U+FFFD, so the line is always valid JSON.
-void appendJsonString(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    std::size_t plainFrom = 0;
-    const auto flushPlain = [&](std::size_t upTo) { out.append(text.data() + plainFrom, upTo - plainFrom); };
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-            ++i;
-            continue;
-        }
-        flushPlain(i);
-        if (byte == '"' || byte == '\\') {
-            out += '\\';
-            out += static_cast<char>(byte);
-            ++i;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-            ++i;
-        } else {
-            // A multi-byte sequence: lead byte and its continuation bytes, without overlongs or surrogates.
-            std::size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
-                                 : byte >= 0xE0 && byte <= 0xEF ? 3
-                                 : byte >= 0xF0 && byte <= 0xF4 ? 4
-                                                                : 0;
-            bool valid = length != 0 && i + length <= text.size();
-            for (std::size_t k = 1; valid && k < length; ++k) {
-                valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-            }
-            if (valid && length >= 3) {
-                const auto second = static_cast<unsigned char>(text[i + 1]);
-                valid = !(byte == 0xE0 && second < 0xA0) && !(byte == 0xED && second > 0x9F) &&
-                        !(byte == 0xF0 && second < 0x90) && !(byte == 0xF4 && second > 0x8F);
-            }
-            if (valid) {
-                out.append(text.data() + i, length);
-                i += length;
-            } else {
-                out += "\\ufffd";
-                ++i;
-            }
-        }
-        plainFrom = i;
+// A report's JSON text written straight into memory that is kept from report to report (sized once,
+// grown only for an unusually long report), then handed to the output in one piece: each piece costs one
+// check and one copy.
+class JsonText {
+  public:
+    explicit JsonText(std::string& out)
+        : m_out(out), m_at(scratch().data()), m_end(m_at + scratch().size()) {}
+    JsonText(const JsonText&) = delete;
+    JsonText& operator=(const JsonText&) = delete;
+    ~JsonText() { m_out.append(scratch().data(), static_cast<std::size_t>(m_at - scratch().data())); }
+
+    JsonText& operator+=(char c) {
+        if (m_at == m_end) makeRoom(1);
+        *m_at++ = c;
+        return *this;
     }
-    flushPlain(text.size());
-    out += '"';
+    JsonText& operator+=(std::string_view text) {
+        append(text.data(), text.size());
+        return *this;
+    }
+    void append(const char* data, std::size_t size) {
+        if (static_cast<std::size_t>(m_end - m_at) < size) makeRoom(size);
+        std::memcpy(m_at, data, size);
+        m_at += size;
+    }
+
+    /// Room for `bytes` more: write through the pointer, then hand its new end to Commit.
+    char* Reserve(std::size_t bytes) {
+        if (static_cast<std::size_t>(m_end - m_at) < bytes) makeRoom(bytes);
+        return m_at;
+    }
+    void Commit(char* end) { m_at = end; }
+
+  private:
+    static constexpr std::size_t kUsualReportBytes = 16 * 1024;
+
+    static std::string& scratch() {
+        thread_local std::string memory(kUsualReportBytes, '\0');
+        return memory;
+    }
+
+    void makeRoom(std::size_t bytes) {
+        std::string& memory = scratch();
+        const auto used = static_cast<std::size_t>(m_at - memory.data());
+        memory.resize(std::max(2 * memory.size(), used + bytes));
+        m_at = memory.data() + used;
+        m_end = memory.data() + memory.size();
+    }
+
+    std::string& m_out;
+    char* m_at;
+    char* m_end;
+};
+
+// Which bytes a JSON string cannot hold as they are: control characters, '"', '\\', and every byte of a
+// multi-byte UTF-8 sequence (checked apart). One look-up per byte keeps the common case, plain ASCII, fast.
+constexpr std::array<bool, 256> kNeedsCare = [] {
+    std::array<bool, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        table[static_cast<std::size_t>(byte)] = byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x7F;
+    }
+    return table;
+}();
+
+// Whether any of eight bytes needs care, by the usual bit tricks: a byte below 0x20, '"', '\\', 0x7F or any
+// byte with its high bit set.
+bool anyNeedsCare(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    const std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHigh;
+    return ((word & kHigh) | below20 | hasZeroByte(word ^ (kOnes * '"')) |
+            hasZeroByte(word ^ (kOnes * '\\')) | hasZeroByte(word ^ (kOnes * 0x7F))) != 0;
 }
 
-void appendKey(std::string& out, std::string_view key) {
+// The length of the valid UTF-8 sequence at `at`, or 0: a lead byte and its continuation bytes, without
+// overlong forms, surrogates or code points beyond U+10FFFF.
+std::size_t utf8SequenceAt(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const std::size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
+                               : byte >= 0xE0 && byte <= 0xEF ? 3
+                               : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
+    }
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    if ((byte == 0xE0 && second < 0xA0) || (byte == 0xED && second > 0x9F) ||
+        (byte == 0xF0 && second < 0x90) || (byte == 0xF4 && second > 0x8F)) {
+        return 0;
+    }
+    return length;
+}
+
+// Bytes as a JSON string. Valid UTF-8 passes as it is (file names may hold it); control characters are
+// escaped, and a byte that is not part of valid UTF-8 becomes U+FFFD, so the line is always valid JSON.
+void appendJsonString(JsonText& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    // No byte takes more than six characters ("\u001f", "\ufffd"), and the quotes two more.
+    char* at = out.Reserve(6 * text.size() + 2);
+    *at++ = '"';
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Eight bytes at a time while none needs care: the texts are ASCII as a rule.
+        if (text.size() - i >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, 8);
+            if (!anyNeedsCare(word)) {
+                std::memcpy(at, &word, 8);
+                at += 8;
+                i += 8;
+                continue;
+            }
+        }
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        if (!kNeedsCare[byte]) {
+            *at++ = c;
+            ++i;
+        } else if (byte == '"' || byte == '\\') {
+            *at++ = '\\';
+            *at++ = c;
+            ++i;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            at = std::copy_n("\\u00", 4, at);
+            *at++ = kHex[byte >> 4];
+            *at++ = kHex[byte & 0xF];
+            ++i;
+        } else if (const std::size_t length = utf8SequenceAt(text, i); length > 0) {
+            at = std::copy_n(text.data() + i, length, at);
+            i += length;
+        } else {
+            at = std::copy_n("\\ufffd", 6, at);
+            ++i;
+        }
+    }
+    *at++ = '"';
+    out.Commit(at);
+}
+
+// A text of the decoder's own (an element's name, unit, code table or meaning, a symbolic form): printable
+// ASCII without quotes or backslashes, which a test checks over every group form and code figure, so it
+// goes into the JSON as it is.
+void appendOwnText(JsonText& out, std::string_view text) {
+    char* at = out.Reserve(text.size() + 2);
+    *at++ = '"';
+    at = std::copy_n(text.data(), text.size(), at);
+    *at++ = '"';
+    out.Commit(at);
+}
+
+template <class Out>
+void appendKey(Out& out, std::string_view key) {
     out += '"';
     out += key;
     out += "\":";
 }
 
 // The shortest text that reads back as the same number; JSON has no infinity or NaN.
-void appendJsonNumber(std::string& out, double value) {
+template <class Out>
+void appendJsonNumber(Out& out, double value) {
     if (!std::isfinite(value)) {
         out += "null";
         return;
     }
+    // Most values are whole or have one decimal (tenths are what reports give). For those the shortest
+    // text is plain to write, and far cheaper than the general search: the same characters either way.
+    constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+    if (std::fabs(value) < kExactIntegers / 10) {
+        const double tenths = std::round(value * 10);
+        if (tenths / 10 == value) {
+            const auto whole = static_cast<long long>(tenths) / 10;
+            const auto decimal = static_cast<long long>(tenths) % 10;
+            char digits[24];
+            char* end = digits;
+            if (std::signbit(value) && whole == 0)
+                *end++ = '-';  // -0.5 and -0: the whole part would lose the sign
+            end = std::to_chars(end, digits + sizeof digits, whole).ptr;
+            if (decimal != 0) {
+                *end++ = '.';
+                *end++ = static_cast<char>('0' + (decimal < 0 ? -decimal : decimal));
+            }
+            out.append(digits, static_cast<std::size_t>(end - digits));
+            return;
+        }
+    }
     char digits[32];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
-void appendInteger(std::string& out, long long value) {
+template <class Out>
+void appendInteger(Out& out, long long value) {
     char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 // A common value: a number when reported, null when the report says "not reported"; an absent value has no
 // key at all, so that `has(key)` tells absent from not reported.
-template <class T>
-void appendValue(std::string& out, std::string_view key, const Observed<T>& value) {
+template <class Out, class T>
+void appendValue(Out& out, std::string_view key, const Observed<T>& value) {
     if (value.state == ValueState::Absent) return;
     out += ',';
     appendKey(out, key);
@@ -119,7 +249,7 @@ std::string_view weatherTablesName(WeatherTables tables) {
     return "";
 }
 
-void appendSource(std::string& out, const BulletinReport& source) {
+void appendSource(JsonText& out, const BulletinReport& source) {
     out += "\"source\":{\"file\":";
     appendJsonString(out, source.origin.file);
     out += ",\"line\":";
@@ -135,7 +265,7 @@ void appendSource(std::string& out, const BulletinReport& source) {
     out += '}';
 }
 
-void appendSectionZero(std::string& out, const SynopReport& r) {
+void appendSectionZero(JsonText& out, const SynopReport& r) {
     out += "\"section0\":{";
     appendKey(out, "station");
     appendJsonString(out, r.stationId);
@@ -159,7 +289,7 @@ void appendSectionZero(std::string& out, const SynopReport& r) {
 }
 
 // The keys and units are listed in docs/parse-output.md; keep the two in step.
-void appendCommonValues(std::string& out, const CommonValues& v) {
+void appendCommonValues(JsonText& out, const CommonValues& v) {
     out += "\"values\":{\"weather_tables\":";
     if (v.weatherTables == WeatherTables::Unknown) {
         out += "null";
@@ -213,7 +343,7 @@ void appendCommonValues(std::string& out, const CommonValues& v) {
     out += '}';
 }
 
-void appendElement(std::string& out, const Element& e) {
+void appendElement(JsonText& out, const Element& e) {
     out += "{\"name\":\"";
     out += e.name;  // static snake_case text: nothing to escape
     out += "\",\"value\":";
@@ -226,7 +356,7 @@ void appendElement(std::string& out, const Element& e) {
     }
     if (!e.unit.empty()) {
         out += ",\"unit\":";
-        appendJsonString(out, e.unit);
+        appendOwnText(out, e.unit);
     }
     if (e.code >= 0) {
         out += ",\"code\":";
@@ -239,12 +369,12 @@ void appendElement(std::string& out, const Element& e) {
     }
     if (!e.meaning.empty()) {
         out += ",\"meaning\":";
-        appendJsonString(out, e.meaning);
+        appendOwnText(out, e.meaning);
     }
     out += '}';
 }
 
-void appendGroups(std::string& out, const SynopReport& r) {
+void appendGroups(JsonText& out, const SynopReport& r) {
     out += "\"groups\":[";
     bool firstGroup = true;
     for (const ReportGroup& g : r.groups) {
@@ -257,7 +387,7 @@ void appendGroups(std::string& out, const SynopReport& r) {
         out += ",\"section\":";
         appendInteger(out, g.section);
         out += ",\"form\":";
-        appendJsonString(out, g.form);
+        appendOwnText(out, g.form);
         out += ",\"status\":\"";
         out += StatusName(g.status);
         out += '"';
@@ -278,7 +408,7 @@ void appendGroups(std::string& out, const SynopReport& r) {
     out += ']';
 }
 
-void appendVerdict(std::string& out, const ReportVerdict& v) {
+void appendVerdict(JsonText& out, const ReportVerdict& v) {
     out += "\"verdict\":{\"status\":\"";
     out += StatusName(v.worst);
     out += "\",\"suspicious\":";
@@ -365,7 +495,8 @@ void appendSpokenName(std::string& out, std::string_view name) {
 
 void appendPlainNumber(std::string& out, double value) {
     char digits[32];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 void appendPadded(std::string& out, std::string_view text, std::size_t width) {
@@ -407,7 +538,8 @@ void appendSpokenElement(std::string& out, const Element& e) {
 
 }  // namespace
 
-void AppendReportJson(std::string& out, const BulletinReport& source, const SynopReport* report) {
+void AppendReportJson(std::string& buffer, const BulletinReport& source, const SynopReport* report) {
+    JsonText out(buffer);
     out += "{\"schema\":";
     appendInteger(out, kParseSchemaVersion);
     out += ',';
