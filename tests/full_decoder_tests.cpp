@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -734,6 +735,52 @@ TEST(CodeTables, RowsAgreeWithTheManual) {
     // tR: 5 to 9 are the short periods and the odd ones.
     EXPECT_DOUBLE_EQ(codes::kPrecipitationPeriods[4].hours, 1);
     EXPECT_DOUBLE_EQ(codes::kPrecipitationPeriods[8].hours, 15);
+}
+
+// The decoder's own texts (element names, units, code tables, meanings, symbolic forms) go into JSON and
+// terminals as they are, so they must be printable ASCII without quotes or backslashes. Every code figure of
+// every place in every section is tried: each group's first three characters over all their values, its last
+// two over a spread of them.
+TEST(FullDecoder, OwnTextsArePlainPrintableAscii) {
+    const auto plain = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+    };
+    const std::vector<std::string> places = {
+        "AAXX 31001 78310 ",                        // iRixhVV
+        "AAXX 31001 78310 41/// ",                  // Nddff
+        "AAXX 31001 78310 41/// 83101 ",            // section 1
+        "AAXX 31001 78310 41/// 83101 222// ",      // section 2
+        "AAXX 31001 78310 41/// 83101 333 ",        // section 3
+        "AAXX 31001 78310 41/// 83101 333 55300 ",  // radiation after 55SSS
+        "AAXX 31001 78310 41/// 83101 444 ",        // section 4
+        "BBXX SHIP1 31004 ",                        // 99LaLaLa
+        "OOXX MOBIL 31004 99210 ",                  // QcLoLoLoLo
+        "OOXX MOBIL 31004 99210 70850 ",            // MMMULaULo
+        "OOXX MOBIL 31004 99210 70850 12345 ",      // h0h0h0h0im
+    };
+    const char* const endings[] = {"00", "19", "37", "55", "73", "91", "//"};
+    SynopReport report;
+    for (const std::string& place : places) {
+        for (int first = 0; first < 1000; ++first) {
+            for (const char* ending : endings) {
+                char group[6] = {static_cast<char>('0' + first / 100),
+                                 static_cast<char>('0' + first / 10 % 10),
+                                 static_cast<char>('0' + first % 10),
+                                 ending[0],
+                                 ending[1],
+                                 '\0'};
+                DecodeReport(place + group + "=", report);
+                for (const ReportGroup& g : report.groups) {
+                    ASSERT_TRUE(plain(g.form)) << place << group << ": " << g.form;
+                    for (const Element& e : report.elementsOf(g)) {
+                        ASSERT_TRUE(plain(e.name) && plain(e.unit) && plain(e.codeTable) && plain(e.meaning))
+                            << place << group << ": " << e.name << " " << e.meaning;
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
