@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "decode/bulletin_reader.h"
+#include "decode/report_decoder.h"
 #include "decode/synop_decoder.h"
 
 namespace {
@@ -39,10 +40,9 @@ std::vector<BulletinReport> readInChunks(std::string_view bytes, const std::vect
 }
 
 void checkReport(const BulletinReport& r, std::size_t inputSize) {
-    static constexpr std::string_view kStarts[] = {"AAXX ", "BBXX ", "OOXX "};
     const std::string& t = r.text;
     check(t.size() <= kMaxNormalisedReportLength);
-    check(t.rfind(kStarts[static_cast<int>(r.form)], 0) == 0);
+    check(r.form != ReportForm::Unknown && t.rfind(FormName(r.form), 0) == 0 && t[4] == ' ');
     check(t.size() >= 2 && t.back() == '=' && t.find('=') == t.size() - 1);
     for (std::size_t i = 0; i + 1 < t.size(); ++i) {
         const auto c = static_cast<unsigned char>(t[i]);
@@ -65,10 +65,23 @@ bool sameReport(const BulletinReport& a, const BulletinReport& b) {
 }
 
 // Each report goes on to the readings of report texts, as the tools give it to them.
+// Every report the reader gives goes on to both readings, as the command-line tool hands them on: the
+// full reading must keep its groups inside the text and its verdict in step with the groups.
 void decodeReport(const BulletinReport& r) {
-    if (r.nil || r.form != ReportForm::Land) return;
-    TSynopRecord record{};
-    DecodeSynop(r.text.c_str(), record);
+    if (r.nil) return;
+    if (r.form == ReportForm::Land) {
+        TSynopRecord record{};
+        DecodeSynop(r.text.c_str(), record);
+    }
+    const SynopReport full = DecodeReport(r.text);
+    int notPlaced = 0;
+    for (const ReportGroup& g : full.groups) {
+        if (std::size_t{g.offset} + g.length > full.text.size()) __builtin_trap();
+        if (std::size_t{g.firstElement} + g.elementCount > full.elements.size()) __builtin_trap();
+        if (g.status > full.verdict.worst) __builtin_trap();
+        notPlaced += g.status == GroupStatus::NotPlaced;
+    }
+    if (notPlaced != full.verdict.notPlaced) __builtin_trap();
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (g.firstElement != elements) __builtin_trap();
         elements += g.elementCount;
         if (g.section > 5 || g.form.empty()) __builtin_trap();
-        if ((g.status == GroupStatus::Decoded) != g.message.empty()) __builtin_trap();
+        // A kept-raw group is decoded and still says why it was kept as sent.
+        if ((g.status == GroupStatus::Decoded && !g.keptRaw) != g.message.empty()) __builtin_trap();
         suspicious += g.status == GroupStatus::Suspicious;
         invalid += g.status == GroupStatus::Invalid;
         notPlaced += g.status == GroupStatus::NotPlaced;

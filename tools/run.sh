@@ -3,6 +3,6 @@
 set -eu
 cd "$(dirname "$0")/.."
 tools/packages.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target vantrel vantrel-cli
+cmake --preset dev
+cmake --build --preset dev --target vantrel vantrel-cli
 exec build/app/vantrel

@@ -1,30 +1,47 @@
 #!/bin/sh
-# Installs what is needed, then builds and runs every check: the test suite, the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
+# Installs what is needed, then builds and runs every check: the format of the sources, the test suite
+# (warnings are errors), the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz
+# target for a bounded time. `tools/test.sh --quick` makes one build and runs its tests only.
+# FUZZ_SECONDS sets the time per fuzz target (default 60); 0 skips fuzzing.
 set -eu
 cd "$(dirname "$0")/.."
+quick=false
+case "${1:-}" in
+  --quick) quick=true ;;
+  "") ;;
+  *) echo "usage: tools/test.sh [--quick]" >&2; exit 2 ;;
+esac
 tools/packages.sh
 FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
 export QT_QPA_PLATFORM=offscreen
 
+echo "== format"
+tools/check_format.sh
+
 echo "== tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-ctest --test-dir build --output-on-failure --timeout 300
+cmake --preset dev
+cmake --build --preset dev
+ctest --preset dev
+$quick && { echo "== quick checks passed"; exit 0; }
 
 echo "== tests under ASan and UBSan"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_BENCH=OFF
-cmake --build build-asan
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$(pwd)/.ci/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure --timeout 600
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan
 
-echo "== fuzzing, ${FUZZ_SECONDS} s per target"
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON
-cmake --build build-fuzz
-for target in build-fuzz/fuzz/fuzz_*; do
-  name=$(basename "$target")
-  corpus="build-fuzz/corpus/$name"
-  mkdir -p "$corpus"
-  "$target" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -rss_limit_mb=2048 -timeout=10 "$corpus" "fuzz/seeds/$name"
-done
+if [ "$FUZZ_SECONDS" -eq 0 ]; then
+  # libFuzzer reads 0 as "no limit"; here it means no fuzzing at all.
+  echo "== fuzzing skipped (FUZZ_SECONDS=0)"
+else
+  echo "== fuzzing, ${FUZZ_SECONDS} s per target"
+  cmake --preset fuzz
+  cmake --build --preset fuzz
+  for target in build-fuzz/fuzz/fuzz_*; do
+    name=$(basename "$target")
+    corpus="build-fuzz/corpus/$name"
+    mkdir -p "$corpus"
+    "$target" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -rss_limit_mb=2048 -timeout=10 "$corpus" \
+      "fuzz/seeds/$name"
+  done
+fi
 echo "== all checks passed"
