@@ -1,5 +1,8 @@
 #pragma once
 
+// app/: the window and its start-up, a thin shell over command/. Depends on command/ and platform/'s
+// widgets; holds no logic of its own beyond wiring the text box to the command.
+
 #include <QWidget>
 
 class QLabel;

@@ -1,5 +1,8 @@
 #pragma once
 
+// chart/: many stations on one map: station table, projection (PROJ), map data (shapelib), decluttering and
+// the chart's picture. Depends on plot/, platform/ and decode/; knows nothing of windows or the command line.
+
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// cli/: vantrel-cli, a thin shell: arguments, files and streams in, results out, over command/, decode/
+// and chart/. Never included by the libraries it uses.
+
 #include <iosfwd>
 #include <string>
 #include <vector>

@@ -1,5 +1,8 @@
 #pragma once
 
+// command/: the decode command the window and the command-line tool share: report text in, picture out.
+// Depends on decode/, plot/ and platform/; no widgets.
+
 #include <QString>
 
 #include "platform/color.h"

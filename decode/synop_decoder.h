@@ -1,5 +1,8 @@
 #pragma once
 
+// decode/: reading SYNOP text into values: the trusting reading of the station model, the bulletin reader
+// and the full reading with its diagnosis. Plain C++20, standard library only; no Qt, no file or screen I/O.
+
 #include <cstdint>
 
 #include "decode/synop_record.h"

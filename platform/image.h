@@ -1,5 +1,8 @@
 #pragma once
 
+// platform/: our stand-in for the class library the tool was designed on: picture, canvas, bitmap, colours,
+// errors, 8-bit text, image files, painter surfaces. On QtGui and Qt SVG; the rest draws only through it.
+
 #include <memory>
 
 #include "platform/canvas.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// plot/: a record or an observation turned into drawing operations: symbol stamps, wind barb, the station
+// model and the chart's compact model. Depends on decode/ and platform/; never parses text or talks to users.
+
 #include <QString>
 
 #include "decode/synop_record.h"

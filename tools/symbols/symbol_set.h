@@ -1,5 +1,8 @@
 #pragma once
 
+// tools/symbols/: draws the 147 symbol files of res/ and their contact sheet. Depends on plot/'s family
+// table and platform/; not part of the program, only of how res/ is made and checked.
+
 #include <QByteArray>
 #include <QImage>
 #include <string>
