@@ -1,5 +1,6 @@
 #!/bin/sh
-# An installed vantrel-cli, started from a folder without res/, finds the symbols it was installed with.
+# An installed vantrel-cli, started from a folder without res/, finds the symbols and data it was installed
+# with.
 # Usage: installed_cli_test.sh BUILD_DIR
 set -eu
 build=$1
@@ -11,5 +12,9 @@ cd "$elsewhere"
 QT_QPA_PLATFORM=offscreen "$prefix/bin/vantrel-cli" plot -o plot.png \
   "AAXX 22091 12105 40520 41505 10255 20217 30113 40155 57010 79919 84999="
 test -s plot.png
+# The chart finds its map data and station table there too.
+echo "AAXX 31001 78310 01470 70303 10250 20214 30094 40104 56004 60111 70398 8597/=" |
+  QT_QPA_PLATFORM=offscreen "$prefix/bin/vantrel-cli" chart -o chart.png
+test -s chart.png
 "$prefix/bin/vantrel-cli" --version | grep -q '^vantrel-cli [0-9]'
-echo "installed vantrel-cli plots from $elsewhere with the symbols under $prefix/share/vantrel"
+echo "installed vantrel-cli plots and charts from $elsewhere with the files under $prefix/share/vantrel"
