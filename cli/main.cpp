@@ -13,7 +13,9 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: vantrel-cli decode [REPORT]...\n"
+    "       vantrel-cli decode --bulletins [FILE]...\n"
     "       vantrel-cli plot [-C DIR] -o OUT [REPORT]\n"
+    "       vantrel-cli plot [-C DIR] --bulletins -o OUT [FILE]...\n"
     "       vantrel-cli parse [--csv] [FILE]...\n"
     "       vantrel-cli explain [REPORT]...\n"
     "       vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] -o OUT "
@@ -25,7 +27,8 @@ constexpr char kUsage[] =
     "parse   reads every group of every report of GTS bulletins and diagnoses it: JSON lines or CSV\n"
     "explain shows each group of a report beside its meaning and diagnosis\n"
     "chart   draws the reports as station models on a map (.png, .svg or .pdf)\n"
-    "With no REPORT, reports are read from standard input, one per line.\n"
+    "With no REPORT, reports are read from standard input, one per line; with --bulletins, parse, explain\n"
+    "and chart, the input may also be GTS bulletins.\n"
     "Run 'vantrel-cli COMMAND --help' for the options of a command.\n";
 
 // A batch allocates and frees the same few hundred kilobytes (image, compressor state) for every report.

@@ -661,9 +661,11 @@ void AppendExplanation(std::string& out, const BulletinReport& source, const Syn
         out += ": every group decoded\n";
     } else {
         out += ':';
-        const auto count = [&out](int n, std::string_view what) {
+        bool firstCount = true;
+        const auto count = [&out, &firstCount](int n, std::string_view what) {
             if (n == 0) return;
-            out += ' ';
+            out += firstCount ? " " : ", ";
+            firstCount = false;
             appendInteger(out, n);
             out += ' ';
             out += what;
