@@ -55,6 +55,14 @@ ParsedArguments parseArguments(const std::vector<std::string>& args, bool csvAll
     return parsed;
 }
 
+// The full reading of a report, into the batch's one report object; null for a NIL report, which holds no
+// observation to read.
+const SynopReport* decodeUnlessNil(const BulletinReport& source, SynopReport& report) {
+    if (source.nil) return nullptr;
+    DecodeReport(source.text, report);
+    return &report;
+}
+
 int writeFailure(const BlockOutput& output, std::ostream& err, const char* prefix) {
     const std::string& reason = output.FailureReason();
     err << prefix << "cannot write the output" << (reason.empty() ? "" : ": ") << reason << '\n';
@@ -113,12 +121,7 @@ int RunExplainCli(const std::vector<std::string>& args, std::istream& in, std::o
     BlockOutput output(out);
     SynopReport report;
     const auto explain = [&](const BulletinReport& source) {
-        const SynopReport* decoded = nullptr;
-        if (!source.nil) {
-            DecodeReport(source.text, report);
-            decoded = &report;
-        }
-        AppendExplanation(output.Buffer(), source, decoded);
+        AppendExplanation(output.Buffer(), source, decodeUnlessNil(source, report));
         output.Written();
         return !output.Failed();
     };

@@ -8,25 +8,11 @@
 #include <cstring>
 
 #include "cli/cli_support.h"
+#include "platform/file_descriptor.h"
 
 namespace {
 
 constexpr std::size_t kBlockBytes = 64 * 1024;
-
-/// Owns a file descriptor, so that it is closed on every path.
-class OpenFile {
-  public:
-    explicit OpenFile(int fd) : m_fd(fd) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    int Get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
 
 // Hands over what the reader has completed; false when the sink asked to stop.
 bool drain(BulletinReader& reader, BulletinReport& report, const ReportSink& sink) {
@@ -39,7 +25,7 @@ bool drain(BulletinReader& reader, BulletinReport& report, const ReportSink& sin
 enum class Outcome { Read, Failed, Stopped };
 
 Outcome readFile(const std::string& name, const ReportSink& sink, std::string& reason) {
-    const OpenFile file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) {
         reason = std::strerror(errno);
         return Outcome::Failed;

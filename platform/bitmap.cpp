@@ -12,6 +12,7 @@
 
 #include "platform/bmp_file.h"
 #include "platform/exceptions.h"
+#include "platform/file_descriptor.h"
 
 namespace {
 
@@ -25,21 +26,6 @@ constexpr std::size_t kMaxBmpFileBytes = 64u << 20;
     throw EFOpenError("Cannot open file \"" + full.lexically_normal().string() + "\". " +
                       std::strerror(error));
 }
-
-/// Owns a file descriptor, so that it is closed on every path.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    int Get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path) {
     // Opened without blocking: a named pipe or a device at a symbol's path must not stall the plot waiting

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/file_descriptor.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -97,28 +99,30 @@ std::optional<std::string> WriteFileAtomically(const std::string& path, const QB
     static unsigned long long filesStarted = 0;
     std::string hiddenName(".");
     hiddenName.append(target.filename().string()).append(".").append(std::to_string(::getpid()));
-    int fd = -1;
+    int opened = -1;
     std::string temporary;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    for (int attempt = 0; opened < 0 && attempt < 100; ++attempt) {
         temporary = (folder / (hiddenName + "." + std::to_string(++filesStarted))).string();
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+        opened = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (opened < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return std::string(std::strerror(errno));
+    if (opened < 0) return std::string(std::strerror(errno));
+    FileDescriptor file(opened);
 
+    // Any failure from here on removes the temporary file, so that nothing half written is left.
     const auto fail = [&](int error) -> std::optional<std::string> {
-        ::close(fd);
+        file.Close();
         ::unlink(temporary.c_str());
         return std::string(std::strerror(error));
     };
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
+    if (::stat(path.c_str(), &existing) == 0 && ::fchmod(file.Get(), existing.st_mode & 07777) != 0) {
         return fail(errno);
-
+    }
     const char* data = bytes.constData();
     std::size_t left = static_cast<std::size_t>(bytes.size());
     while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
+        const ssize_t written = ::write(file.Get(), data, left);
         if (written < 0) {
             if (errno == EINTR) continue;
             return fail(errno);
@@ -126,16 +130,7 @@ std::optional<std::string> WriteFileAtomically(const std::string& path, const QB
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return std::string(std::strerror(error));
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return std::string(std::strerror(error));
-    }
+    if (file.Close() != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
     return std::nullopt;
 }
 
