@@ -205,6 +205,9 @@ std::string chartTitle(const std::vector<BulletinHeading>& headings,
         const int hour = common->first.second;
         title += ": day " + std::to_string(common->first.first) + ", " + (hour < 10 ? "0" : "") +
                  std::to_string(hour) + " UTC";
+        // Reports of other times are drawn too; the title must not claim they are all of one.
+        if (times.size() > 1)
+            title += " (and reports of " + std::to_string(times.size() - 1) + " other times)";
     }
     return title;
 }
