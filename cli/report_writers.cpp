@@ -32,6 +32,14 @@ class JsonText {
         append(text.data(), text.size());
         return *this;
     }
+    /// A literal: its length is known here, so the copy is a few stores.
+    template <std::size_t N>
+    JsonText& operator+=(const char (&literal)[N]) {
+        if (static_cast<std::size_t>(m_end - m_at) < N - 1) makeRoom(N - 1);
+        std::memcpy(m_at, literal, N - 1);
+        m_at += N - 1;
+        return *this;
+    }
     void append(const char* data, std::size_t size) {
         if (static_cast<std::size_t>(m_end - m_at) < size) makeRoom(size);
         std::memcpy(m_at, data, size);
