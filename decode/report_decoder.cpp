@@ -274,7 +274,11 @@ class Decoder {
     double m_gustMs = -1;
 
     std::size_t groupCount() const { return m_count; }
-    std::string_view text(std::size_t i) const { return m_r.groupText(m_r.groups[i]); }
+    // The splitter made every group lie inside the text, so no bounds check is needed here.
+    std::string_view text(std::size_t i) const {
+        const ReportGroup& g = m_r.groups[i];
+        return std::string_view(m_r.text.data() + g.offset, g.length);
+    }
     std::string_view current() const { return text(m_index); }
 
     void begin(int section, std::string_view form);
@@ -370,10 +374,10 @@ void Decoder::problemAt(std::size_t group, GroupStatus status, std::string_view 
 }
 
 Element& Decoder::add(std::string_view name, std::string_view unit) {
-    Element& e = m_r.elements.emplace_back();
-    e.name = name;
-    e.unit = unit;
-    return e;
+    // Built whole rather than value-initialised and then filled: the compiler then writes the members
+    // directly instead of clearing the whole element first.
+    m_r.elements.push_back(Element{name, unit, ValueState::Absent, 0.0, -1, {}, {}});
+    return m_r.elements.back();
 }
 
 void Decoder::addNumber(std::string_view name, std::string_view unit, const Field& f, double value) {
@@ -2017,7 +2021,16 @@ void appendGroup(SynopReport& r, std::size_t offset, std::size_t length) {
     g.length = static_cast<std::uint32_t>(length);
 }
 
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Blanks separate groups: the space and the controls from tab to carriage return. A table, because the
+// splitter asks for every byte of the report.
+constexpr std::array<bool, 256> kBlank = [] {
+    std::array<bool, 256> blank{};
+    blank[' '] = true;
+    for (std::size_t c = '\t'; c <= '\r'; ++c) blank[c] = true;
+    return blank;
+}();
+
+bool isBlank(char c) { return kBlank[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -2028,19 +2041,26 @@ SynopReport DecodeReport(std::string_view text) {
 }
 
 void DecodeReport(std::string_view text, SynopReport& r) {
-    {
-        // Keep the three buffers' capacity, start every other field afresh.
-        std::string keptText = std::move(r.text);
-        std::vector<ReportGroup> keptGroups = std::move(r.groups);
-        std::vector<Element> keptElements = std::move(r.elements);
-        r = SynopReport{};
-        keptText.clear();
-        keptGroups.clear();
-        keptElements.clear();
-        r.text = std::move(keptText);
-        r.groups = std::move(keptGroups);
-        r.elements = std::move(keptElements);
-    }
+    // Every member is started afresh in place; the text, the station identifier and the two lists keep
+    // their capacity. (Assigning a new SynopReport would build and copy the whole object on each call.)
+    r.text.clear();
+    r.form = ReportForm::Unknown;
+    r.stationId.clear();
+    r.stationNumber = {};
+    r.nil = false;
+    r.day = {};
+    r.hour = {};
+    r.minute = {};
+    r.windUnit = WindUnit::Unknown;
+    r.windMeasured = false;
+    r.latitudeDeg = {};
+    r.longitudeDeg = {};
+    r.marsdenSquare = {};
+    r.elevationM = {};
+    r.values = CommonValues{};
+    r.groups.clear();
+    r.elements.clear();
+    r.verdict = ReportVerdict{};
     const bool cut = text.size() > kMaxFullReportLength;
     r.text.assign(text.substr(0, kMaxFullReportLength));
     const std::string_view t = r.text;
@@ -2051,10 +2071,14 @@ void DecodeReport(std::string_view text, SynopReport& r) {
     r.elements.reserve(t.size() / 2 + 8);
     std::size_t endGroup = SIZE_MAX;  // index of the first group after "="
     for (std::size_t i = 0; i < t.size();) {
-        while (i < t.size() && isBlank(t[i])) ++i;
-        if (i == t.size()) break;
+        if (isBlank(t[i])) {
+            ++i;
+            continue;
+        }
         const std::size_t start = i;
-        while (i < t.size() && !isBlank(t[i])) ++i;
+        do {
+            ++i;
+        } while (i < t.size() && !isBlank(t[i]));
         std::size_t end = i;
         bool last = false;
         while (end > start && t[end - 1] == '=') {
