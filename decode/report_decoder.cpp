@@ -5,10 +5,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "decode/code_tables.h"
 
 namespace {
+
+// Texts chosen by a condition are written as string_view literals, so that their length is known when
+// compiling rather than counted on every call.
+using namespace std::string_view_literals;
 
 constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
 constexpr double kMetresPerFoot = 0.3048;
@@ -66,33 +71,24 @@ struct Field {
     bool ok() const { return state == ValueState::Reported; }
 };
 
-Field field(std::string_view group, std::size_t from, std::size_t count) {
-    Field f;
-    f.chars = group.substr(std::min(from, group.size()), count);
-    if (f.chars.size() != count) {
-        f.state = ValueState::Invalid;
-        return f;
+// Called for nearly every character of a report, so it reads each character once and decides at the end.
+inline Field field(std::string_view group, std::size_t from, std::size_t count) {
+    if (from > group.size() || group.size() - from < count) [[unlikely]] {
+        // The group is too short: what there is of the field is invalid.
+        const std::size_t start = std::min(from, group.size());
+        return {ValueState::Invalid, 0, std::string_view(group.data() + start, group.size() - start)};
     }
-    int slashes = 0;
-    int digits = 0;
+    const std::string_view chars(group.data() + from, count);
+    bool digits = true;
+    bool solidi = true;
     int value = 0;
-    for (char c : f.chars) {
-        if (isDigit(c)) {
-            value = value * 10 + (c - '0');
-            ++digits;
-        } else if (c == '/') {
-            ++slashes;
-        }
+    for (const char c : chars) {
+        digits = digits && isDigit(c);
+        solidi = solidi && c == '/';
+        value = value * 10 + (c - '0');  // meaningful only when every character is a digit
     }
-    if (digits == static_cast<int>(count)) {
-        f.state = ValueState::Reported;
-        f.value = value;
-    } else if (slashes == static_cast<int>(count)) {
-        f.state = ValueState::NotReported;
-    } else {
-        f.state = ValueState::Invalid;
-    }
-    return f;
+    if (digits) return {ValueState::Reported, value, chars};
+    return {solidi ? ValueState::NotReported : ValueState::Invalid, 0, chars};
 }
 
 bool allDigitsOrSolidi(std::string_view group) {
@@ -130,7 +126,7 @@ CloudHeight cloudHeight(int hs) {
         "2000 to 2500 m", "2500 m or more, or no clouds",
     };
     static constexpr double kLower[] = {0, 50, 100, 200, 300, 600, 1000, 1500, 2000, 2500};
-    if (hs <= 50) return {true, 30.0 * hs, hs == 0 ? "less than 30 m" : "in steps of 30 m"};
+    if (hs <= 50) return {true, 30.0 * hs, hs == 0 ? "less than 30 m"sv : "in steps of 30 m"sv};
     if (hs <= 55) return {};
     if (hs <= 80) return {true, 300.0 * (hs - 50), "in steps of 300 m"};
     if (hs <= 88) return {true, 9000.0 + 1500.0 * (hs - 80), "in steps of 1500 m"};
@@ -224,6 +220,18 @@ constexpr std::string_view kDayRadiationForms[] = {"0F24F24F24F24", "1F24F24F24F
                                                    "3F24F24F24F24", "4F24F24F24F24", "5F24F24F24F24",
                                                    "6F24F24F24F24"};
 
+// The four groups that carry a temperature as snTTT.
+struct TemperatureGroup {
+    std::string_view name;    // the element
+    std::string_view symbol;  // TTT in messages
+    std::string_view words;   // the value in a message
+    bool dewPoint;            // may be 29UUU instead, is checked against the air temperature
+};
+constexpr TemperatureGroup kAirTemperature{"air_temperature", "TTT", "air temperature", false};
+constexpr TemperatureGroup kDewPoint{"dew_point", "TdTdTd", "dew point", true};
+constexpr TemperatureGroup kMaximumTemperature{"maximum_temperature", "TxTxTx", "temperature", false};
+constexpr TemperatureGroup kMinimumTemperature{"minimum_temperature", "TnTnTn", "temperature", false};
+
 // Ordering of the groups of a section: each group kind has a rank; a rank lower than one already seen is
 // out of order, a rank seen before is a repeat unless the kind may be repeated.
 struct SectionOrder {
@@ -244,7 +252,8 @@ class Decoder {
     SynopReport& m_r;
     std::size_t m_count;  // groups before the end of the report
     CommonValues& m_v = m_r.values;
-    std::size_t m_index = 0;  // the group being decoded
+    std::size_t m_index = 0;   // the group being decoded
+    std::string_view m_group;  // its characters: read many times per group, so found once
     ReportGroup* m_g = nullptr;
     bool m_take = true;  // whether this group's values go into the common values
     int m_section = 0;
@@ -279,11 +288,23 @@ class Decoder {
         const ReportGroup& g = m_r.groups[i];
         return std::string_view(m_r.text.data() + g.offset, g.length);
     }
-    std::string_view current() const { return text(m_index); }
+    std::string_view current() const { return m_group; }
 
-    void begin(int section, std::string_view form);
-    void finish();
+    void begin(int section, std::string_view form) {
+        m_g = &m_r.groups[m_index];
+        m_g->section = static_cast<std::uint8_t>(section);
+        m_g->form = form;
+        m_g->firstElement = static_cast<std::uint32_t>(m_r.elements.size());
+        m_take = true;
+    }
+    void finish() {
+        m_g->elementCount = static_cast<std::uint32_t>(m_r.elements.size()) - m_g->firstElement;
+        ++m_index;
+        m_group = m_index < m_count ? text(m_index) : std::string_view();
+    }
     void flag(GroupStatus status, std::string_view message);
+    // A message in pieces, appended one after the other rather than joined into a temporary first.
+    void flag(GroupStatus status, std::initializer_list<std::string_view> pieces);
     std::string& openMessage(GroupStatus status);
     std::string& keepRaw();
 
@@ -295,6 +316,13 @@ class Decoder {
     bool checkDigits(std::string_view symbol, const Field& f);
     bool checkLength(std::size_t length);
     bool place(int rank, bool repeatable);
+
+    // The messages of the checks above, kept apart so that the checks stay small on the common path.
+    void codeNotInTable(std::string_view symbol, const CodeTable& table, const Field& f);
+    void nonDigit(std::string_view symbol, const Field& f);
+    void wrongLength(std::size_t length);
+    void repeated();
+    void outOfOrder();
 
     double toMetresPerSecond(double speed) const;
     void speedElement(std::string_view name, const Field& f, std::string_view symbol, bool checkRange);
@@ -313,7 +341,7 @@ class Decoder {
     void decodeIndicators();
     void decodeCloudAndWind();
     void decodeHighSpeed();
-    void decodeTemperature(std::string_view name, Observed<double>* target, bool allowHumidity);
+    void decodeTemperature(const TemperatureGroup& kind, Observed<double>* target);
     void decodeStationPressure();
     void decodePressureOrGeopotential();
     void decodeTendency();
@@ -332,24 +360,17 @@ class Decoder {
     // Section 4.
     void decodeSectionFourGroup();
 
-    bool decodeHeader();
+    // Every group is asked first whether it starts a section, so the quick test is made here.
+    bool decodeHeader() {
+        const std::string_view g = current();
+        if ((g.size() != 3 && g.size() != 5) || g[0] != g[1] || g[1] != g[2]) return false;
+        return decodeSectionStart();
+    }
+    bool decodeSectionStart();
     void notPlaced(std::string_view why);
     void finalChecks();
-    void problemAt(std::size_t group, GroupStatus status, std::string_view message);
+    void problemAt(std::size_t group, GroupStatus status, std::initializer_list<std::string_view> pieces);
 };
-
-void Decoder::begin(int section, std::string_view form) {
-    m_g = &m_r.groups[m_index];
-    m_g->section = static_cast<std::uint8_t>(section);
-    m_g->form = form;
-    m_g->firstElement = static_cast<std::uint32_t>(m_r.elements.size());
-    m_take = true;
-}
-
-void Decoder::finish() {
-    m_g->elementCount = static_cast<std::uint32_t>(m_r.elements.size()) - m_g->firstElement;
-    ++m_index;
-}
 
 std::string& Decoder::openMessage(GroupStatus status) {
     if (status > m_g->status) m_g->status = status;
@@ -359,6 +380,11 @@ std::string& Decoder::openMessage(GroupStatus status) {
 
 void Decoder::flag(GroupStatus status, std::string_view message) { openMessage(status) += message; }
 
+void Decoder::flag(GroupStatus status, std::initializer_list<std::string_view> pieces) {
+    std::string& m = openMessage(status);
+    for (const std::string_view piece : pieces) m += piece;
+}
+
 // A group left to regional or national rules is placed and sound as far as the code form goes: its status
 // stays as it is, and the message says why its content was not interpreted.
 std::string& Decoder::keepRaw() {
@@ -366,11 +392,12 @@ std::string& Decoder::keepRaw() {
     return openMessage(GroupStatus::Decoded);
 }
 
-void Decoder::problemAt(std::size_t group, GroupStatus status, std::string_view message) {
+void Decoder::problemAt(std::size_t group, GroupStatus status,
+                        std::initializer_list<std::string_view> pieces) {
     ReportGroup& g = m_r.groups[group];
     if (status > g.status) g.status = status;
     if (!g.message.empty()) g.message += "; ";
-    g.message += message;
+    for (const std::string_view piece : pieces) g.message += piece;
 }
 
 Element& Decoder::add(std::string_view name, std::string_view unit) {
@@ -388,28 +415,30 @@ void Decoder::addNumber(std::string_view name, std::string_view unit, const Fiel
 
 const CodeRow* Decoder::addCode(std::string_view name, std::string_view symbol, const CodeTable& table,
                                 const Field& f) {
-    Element& e = add(name, "");
-    e.state = f.state;
-    e.codeTable = table.number;
     if (!f.ok()) {
+        m_r.elements.push_back(Element{name, "", f.state, 0.0, -1, table.number, {}});
         checkDigits(symbol, f);
         return nullptr;
     }
-    e.code = f.value;
-    e.value = f.value;
     const CodeRow* row = table.find(f.value);
-    if (row == nullptr) {
-        e.state = ValueState::Invalid;
-        std::string& m = openMessage(GroupStatus::Invalid);
-        m += symbol;
-        m += " = ";
-        m += f.chars;
-        m += " is not in code table ";
-        m += table.number;
+    if (row == nullptr) [[unlikely]] {
+        m_r.elements.push_back(
+            Element{name, "", ValueState::Invalid, static_cast<double>(f.value), f.value, table.number, {}});
+        codeNotInTable(symbol, table, f);
         return nullptr;
     }
-    e.meaning = row->meaning;
+    m_r.elements.push_back(Element{name, "", ValueState::Reported, static_cast<double>(f.value), f.value,
+                                   table.number, row->meaning});
     return row;
+}
+
+void Decoder::codeNotInTable(std::string_view symbol, const CodeTable& table, const Field& f) {
+    std::string& m = openMessage(GroupStatus::Invalid);
+    m += symbol;
+    m += " = ";
+    m += f.chars;
+    m += " is not in code table ";
+    m += table.number;
 }
 
 void Decoder::addRaw(std::string_view name, const Field& f) {
@@ -422,18 +451,29 @@ void Decoder::addRaw(std::string_view name, const Field& f) {
 }
 
 bool Decoder::checkDigits(std::string_view symbol, const Field& f) {
-    if (f.state != ValueState::Invalid) return true;
+    if (f.state != ValueState::Invalid) [[likely]]
+        return true;
+    nonDigit(symbol, f);
+    return false;
+}
+
+void Decoder::nonDigit(std::string_view symbol, const Field& f) {
     std::string& m = openMessage(GroupStatus::Invalid);
     m += symbol;
     m += " = \"";
     appendQuoted(m, f.chars);
     m += "\": a non-digit where a digit must be";
-    return false;
 }
 
 bool Decoder::checkLength(std::size_t length) {
+    if (current().size() == length) [[likely]]
+        return true;
+    wrongLength(length);
+    return false;
+}
+
+void Decoder::wrongLength(std::size_t length) {
     const std::string_view g = current();
-    if (g.size() == length) return true;
     std::string& m = openMessage(GroupStatus::Invalid);
     m += '"';
     appendQuoted(m, g);
@@ -441,35 +481,44 @@ bool Decoder::checkLength(std::size_t length) {
     appendInt(m, static_cast<long>(g.size()));
     m += g.size() == 1 ? " character; the group has " : " characters; the group has ";
     appendInt(m, static_cast<long>(length));
-    return false;
 }
 
 bool Decoder::place(int rank, bool repeatable) {
     const std::uint32_t bit = 1u << rank;
-    if ((m_order.seen & bit) != 0 && !repeatable) {
-        std::string& m = openMessage(GroupStatus::Invalid);
-        m += "a second ";
-        m += m_g->form;
-        m += " group in section ";
-        appendInt(m, m_section);
-        m += "; the first one is used";
+    if ((m_order.seen & bit) != 0 && !repeatable) [[unlikely]] {
+        repeated();
         m_take = false;
         return false;
     }
-    if (rank < m_order.lastRank) {
-        std::string& m = openMessage(GroupStatus::Suspicious);
-        m += "out of order: ";
-        m += m_g->form;
-        m += " comes before ";
-        m += m_order.lastForm;
-        m += " in section ";
-        appendInt(m, m_section);
+    if (rank < m_order.lastRank) [[unlikely]] {
+        outOfOrder();
     } else {
         m_order.lastRank = rank;
-        m_order.lastForm = m_g->form;
+        // Copied as pointer and length: begin() has just stored them one by one, and a single wide load
+        // of both would have to wait until those stores are written through.
+        m_order.lastForm = std::string_view(m_g->form.data(), m_g->form.size());
     }
     m_order.seen |= bit;
     return true;
+}
+
+void Decoder::repeated() {
+    std::string& m = openMessage(GroupStatus::Invalid);
+    m += "a second ";
+    m += m_g->form;
+    m += " group in section ";
+    appendInt(m, m_section);
+    m += "; the first one is used";
+}
+
+void Decoder::outOfOrder() {
+    std::string& m = openMessage(GroupStatus::Suspicious);
+    m += "out of order: ";
+    m += m_g->form;
+    m += " comes before ";
+    m += m_order.lastForm;
+    m += " in section ";
+    appendInt(m, m_section);
 }
 
 double Decoder::toMetresPerSecond(double speed) const {
@@ -477,7 +526,7 @@ double Decoder::toMetresPerSecond(double speed) const {
 }
 
 void Decoder::speedElement(std::string_view name, const Field& f, std::string_view symbol, bool checkRange) {
-    Element& e = add(name, m_r.windUnit == WindUnit::Unknown ? "" : "m/s");
+    Element& e = add(name, m_r.windUnit == WindUnit::Unknown ? ""sv : "m/s"sv);
     e.state = f.state;
     if (!f.ok()) {
         checkDigits(symbol, f);
@@ -529,8 +578,7 @@ void Decoder::decodeDayHourWind() {
                 setReported(m_r.day, yy.value);
             } else {
                 m_r.elements.back().state = ValueState::Invalid;
-                flag(GroupStatus::Invalid,
-                     "YY = " + std::string(yy.chars) + " is not a day of the month (01 to 31)");
+                flag(GroupStatus::Invalid, {"YY = ", yy.chars, " is not a day of the month (01 to 31)"});
             }
         } else if (yy.state == ValueState::NotReported) {
             m_r.day.state = ValueState::NotReported;
@@ -542,7 +590,7 @@ void Decoder::decodeDayHourWind() {
                 m_r.minute.state = ValueState::NotReported;
             } else {
                 m_r.elements.back().state = ValueState::Invalid;
-                flag(GroupStatus::Invalid, "GG = " + std::string(gg.chars) + " is not an hour (00 to 23)");
+                flag(GroupStatus::Invalid, {"GG = ", gg.chars, " is not an hour (00 to 23)"});
             }
         } else if (gg.state == ValueState::NotReported) {
             m_r.hour.state = ValueState::NotReported;
@@ -561,7 +609,7 @@ void Decoder::decodeDayHourWind() {
 // IIiii: block and station number.
 void Decoder::decodeStationNumber() {
     begin(0, "IIiii");
-    m_r.stationId = std::string(current());
+    m_r.stationId.assign(current());
     if (checkLength(5)) {
         const Field id = field(current(), 0, 5);
         addNumber("station_number", "", id, id.value);
@@ -583,8 +631,7 @@ void Decoder::decodeLatitude() {
             if (checkDigits("LaLaLa", la) && la.ok()) {
                 if (la.value > 900) {
                     m_r.elements.back().state = ValueState::Invalid;
-                    flag(GroupStatus::Invalid,
-                         "LaLaLa = " + std::string(la.chars) + " is above 90.0 degrees");
+                    flag(GroupStatus::Invalid, {"LaLaLa = ", la.chars, " is above 90.0 degrees"});
                 } else {
                     setReported(m_r.latitudeDeg, 0.1 * la.value);
                 }
@@ -607,7 +654,7 @@ void Decoder::decodeLongitude() {
         if (checkDigits("LoLoLoLo", lo) && lo.ok()) {
             if (lo.value > 1800) {
                 m_r.elements.back().state = ValueState::Invalid;
-                flag(GroupStatus::Invalid, "LoLoLoLo = " + std::string(lo.chars) + " is above 180.0 degrees");
+                flag(GroupStatus::Invalid, {"LoLoLoLo = ", lo.chars, " is above 180.0 degrees"});
             } else if (quadrant != nullptr) {
                 const bool west = quadrant->code == 5 || quadrant->code == 7;
                 const bool south = quadrant->code == 3 || quadrant->code == 5;
@@ -646,12 +693,12 @@ void Decoder::decodeMarsden() {
         if (ula.ok() && m_r.latitudeDeg.isReported() &&
             static_cast<int>(std::abs(m_r.latitudeDeg.value)) % 10 != ula.value) {
             flag(GroupStatus::Suspicious,
-                 "ULa = " + std::string(ula.chars) + " differs from the units digit of the latitude");
+                 {"ULa = ", ula.chars, " differs from the units digit of the latitude"});
         }
         if (ulo.ok() && m_r.longitudeDeg.isReported() &&
             static_cast<int>(std::abs(m_r.longitudeDeg.value)) % 10 != ulo.value) {
             flag(GroupStatus::Suspicious,
-                 "ULo = " + std::string(ulo.chars) + " differs from the units digit of the longitude");
+                 {"ULo = ", ulo.chars, " differs from the units digit of the longitude"});
         }
     }
     finish();
@@ -699,7 +746,7 @@ void Decoder::decodeSectionZero() {
     if (m_r.form == ReportForm::Sea || m_r.form == ReportForm::Mobile) {
         if (m_index < groupCount()) {
             begin(0, "D....D");
-            m_r.stationId = std::string(current());
+            m_r.stationId.assign(current());
             finish();
         }
         if (m_index < groupCount()) decodeDayHourWind();
@@ -784,7 +831,7 @@ void Decoder::decodeIndicators() {
             } else {
                 vis.state = ValueState::Invalid;
                 flag(GroupStatus::Invalid,
-                     "VV = " + std::string(vv.chars) + " is not in code table 4377 (51 to 55 are not used)");
+                     {"VV = ", vv.chars, " is not in code table 4377 (51 to 55 are not used)"});
             }
         } else {
             checkDigits("VV", vv);
@@ -828,8 +875,8 @@ void Decoder::decodeCloudAndWind() {
                 setReported(m_v.windDirectionDeg, dir.value);
             } else {
                 dir.state = ValueState::Invalid;
-                flag(GroupStatus::Invalid, "dd = " + std::string(dd.chars) +
-                                               " is not a wind direction (code table 0877: 00 to 36, or 99)");
+                flag(GroupStatus::Invalid,
+                     {"dd = ", dd.chars, " is not a wind direction (code table 0877: 00 to 36, or 99)"});
             }
         } else {
             checkDigits("dd", dd);
@@ -851,11 +898,10 @@ void Decoder::decodeCloudAndWind() {
         }
         if (dd.ok() && ff.ok()) {
             if (dd.value == 0 && ff.value != 0) {
-                flag(GroupStatus::Suspicious,
-                     "dd = 00 (calm) with ff = " + std::string(ff.chars) + ": calm has speed 00");
+                flag(GroupStatus::Suspicious, {"dd = 00 (calm) with ff = ", ff.chars, ": calm has speed 00"});
             } else if (dd.value != 0 && dd.value <= 36 && ff.value == 0) {
                 flag(GroupStatus::Suspicious,
-                     "ff = 00 (calm) with dd = " + std::string(dd.chars) + ": calm has direction 00");
+                     {"ff = 00 (calm) with dd = ", dd.chars, ": calm has direction 00"});
             }
         }
     }
@@ -879,8 +925,7 @@ void Decoder::decodeHighSpeed() {
             setReported(m_v.gustMs, m_gustMs);
         }
         if (fff.ok() && fff.value < 99) {
-            flag(GroupStatus::Suspicious,
-                 "fff = " + std::string(fff.chars) + " is below 99: ff alone would do");
+            flag(GroupStatus::Suspicious, {"fff = ", fff.chars, " is below 99: ff alone would do"});
         }
     }
     m_expectHighSpeed = false;
@@ -889,17 +934,19 @@ void Decoder::decodeHighSpeed() {
 
 // 1snTTT, 2snTdTdTd, 1snTxTxTx, 2snTnTnTn: a temperature in tenths of a degree; sn 9 in a section 1
 // 2-group makes it 29UUU, relative humidity.
-void Decoder::decodeTemperature(std::string_view name, Observed<double>* target, bool allowHumidity) {
+void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>* target) {
     const std::string_view g = current();
     const Field sn = field(g, 1, 1);
     const Field ttt = field(g, 2, 3);
+    // Only the dew point's group may be 29UUU instead.
+    const bool allowHumidity = kind.dewPoint;
     if (allowHumidity && sn.ok() && sn.value == 9) {
         m_g->form = "29UUU";
         addNumber("relative_humidity", "%", ttt, ttt.value);
         if (checkDigits("UUU", ttt) && ttt.ok()) {
             if (ttt.value > 100) {
                 m_r.elements.back().state = ValueState::Invalid;
-                flag(GroupStatus::Invalid, "UUU = " + std::string(ttt.chars) + " is above 100 %");
+                flag(GroupStatus::Invalid, {"UUU = ", ttt.chars, " is above 100 %"});
             } else if (m_take) {
                 setReported(m_v.relativeHumidityPercent, static_cast<double>(ttt.value));
             }
@@ -908,7 +955,7 @@ void Decoder::decodeTemperature(std::string_view name, Observed<double>* target,
         }
         return;
     }
-    Element& e = add(name, "degC");
+    Element& e = add(kind.name, "degC");
     e.state = ttt.state;
     if (sn.state == ValueState::Invalid || (sn.ok() && sn.value > 1)) {
         e.state = ValueState::Invalid;
@@ -919,11 +966,7 @@ void Decoder::decodeTemperature(std::string_view name, Observed<double>* target,
                            : "\" is not a sign (code table 3845: 0 or 1)";
         return;
     }
-    const std::string_view symbol = name == "air_temperature"       ? "TTT"
-                                    : name == "dew_point"           ? "TdTdTd"
-                                    : name == "maximum_temperature" ? "TxTxTx"
-                                                                    : "TnTnTn";
-    if (!checkDigits(symbol, ttt)) return;
+    if (!checkDigits(kind.symbol, ttt)) return;
     if (!ttt.ok()) {
         if (m_take && target != nullptr) target->state = ValueState::NotReported;
         return;
@@ -935,14 +978,12 @@ void Decoder::decodeTemperature(std::string_view name, Observed<double>* target,
     }
     const double value = (sn.value == 1 ? -0.1 : 0.1) * ttt.value;
     e.value = value;
-    const bool dewPoint = name == "dew_point";
     const double low = -80.0;
-    const double high = dewPoint ? 40.0 : 60.0;
+    const double high = kind.dewPoint ? 40.0 : 60.0;
     if (value < low || value > high) {
         std::string& m = openMessage(GroupStatus::Suspicious);
-        m += name == "air_temperature" ? "air temperature "
-             : name == "dew_point"     ? "dew point "
-                                       : "temperature ";
+        m += kind.words;
+        m += ' ';
         appendNumber(m, value, 1);
         m += " degC is outside ";
         appendNumber(m, low, 0);
@@ -950,7 +991,7 @@ void Decoder::decodeTemperature(std::string_view name, Observed<double>* target,
         appendNumber(m, high, 0);
         m += " degC";
     }
-    if (dewPoint && m_v.airTemperatureC.isReported() && value > m_v.airTemperatureC.value + 1e-9) {
+    if (kind.dewPoint && m_v.airTemperatureC.isReported() && value > m_v.airTemperatureC.value + 1e-9) {
         std::string& m = openMessage(GroupStatus::Suspicious);
         m += "dew point ";
         appendNumber(m, value, 1);
@@ -1047,7 +1088,7 @@ void Decoder::decodeTendency() {
     addNumber("pressure_change_3h", "hPa", ppp, sign * 0.1 * ppp.value);
     if (!checkDigits("ppp", ppp)) return;
     if (row != nullptr && row->code == 4 && ppp.ok() && ppp.value != 0) {
-        flag(GroupStatus::Suspicious, "a = 4 (steady) with a change of " + std::string(ppp.chars));
+        flag(GroupStatus::Suspicious, {"a = 4 (steady) with a change of ", ppp.chars});
     }
     if (!m_take) return;
     if (row != nullptr)
@@ -1111,16 +1152,16 @@ void Decoder::decodeWeather() {
     const Field w1 = field(current(), 3, 1);
     const Field w2 = field(current(), 4, 1);
     const CodeRow* present =
-        addCode("present_weather", automatic ? "wawa" : "ww",
+        addCode("present_weather", automatic ? "wawa"sv : "ww"sv,
                 automatic ? codes::kAutomaticPresentWeather : codes::kPresentWeather, ww);
     const CodeTable& past = automatic ? codes::kAutomaticPastWeather : codes::kPastWeather;
-    const CodeRow* first = addCode("past_weather_1", automatic ? "Wa1" : "W1", past, w1);
-    const CodeRow* second = addCode("past_weather_2", automatic ? "Wa2" : "W2", past, w2);
+    const CodeRow* first = addCode("past_weather_1", automatic ? "Wa1"sv : "W1"sv, past, w1);
+    const CodeRow* second = addCode("past_weather_2", automatic ? "Wa2"sv : "W2"sv, past, w2);
     // The past weather is coded so that W1 holds the higher figure.
     if (first != nullptr && second != nullptr && second->code > first->code) {
-        flag(GroupStatus::Suspicious, std::string(automatic ? "Wa2" : "W2") + " = " + std::string(w2.chars) +
-                                          " is higher than " + (automatic ? "Wa1" : "W1") + " = " +
-                                          std::string(w1.chars) + "; the higher figure goes first");
+        flag(GroupStatus::Suspicious,
+             {automatic ? "Wa2" : "W2", " = ", w2.chars, " is higher than ", (automatic ? "Wa1" : "W1"),
+              " = ", w1.chars, "; the higher figure goes first"});
     }
     if (!m_take) return;
     if (present != nullptr)
@@ -1148,8 +1189,8 @@ void Decoder::decodeClouds() {
     const CodeRow* middle = addCode("middle_cloud_type", "CM", codes::kMiddleCloud, cm);
     const CodeRow* high = addCode("high_cloud_type", "CH", codes::kHighCloud, ch);
     if (amount != nullptr && m_n >= 0 && m_n <= 8 && amount->code <= 8 && amount->code > m_n) {
-        flag(GroupStatus::Suspicious, "Nh = " + std::string(nh.chars) +
-                                          " is more than the total cloud cover N = " + std::to_string(m_n));
+        flag(GroupStatus::Suspicious,
+             {"Nh = ", nh.chars, " is more than the total cloud cover N = ", std::to_string(m_n)});
     }
     const bool anyCloud = (amount != nullptr && amount->code > 0) || (low != nullptr && low->code > 0) ||
                           (middle != nullptr && middle->code > 0) || (high != nullptr && high->code > 0);
@@ -1177,12 +1218,12 @@ void Decoder::decodeExactTime() {
     const bool minuteOk = checkDigits("gg", mm);
     if (gg.ok() && gg.value > 23) {
         m_r.elements[m_r.elements.size() - 2].state = ValueState::Invalid;
-        flag(GroupStatus::Invalid, "GG = " + std::string(gg.chars) + " is not an hour (00 to 23)");
+        flag(GroupStatus::Invalid, {"GG = ", gg.chars, " is not an hour (00 to 23)"});
         return;
     }
     if (mm.ok() && mm.value > 59) {
         m_r.elements.back().state = ValueState::Invalid;
-        flag(GroupStatus::Invalid, "gg = " + std::string(mm.chars) + " is not a minute (00 to 59)");
+        flag(GroupStatus::Invalid, {"gg = ", mm.chars, " is not a minute (00 to 59)"});
         return;
     }
     if (m_take && hourOk && minuteOk && gg.ok() && mm.ok()) {
@@ -1210,10 +1251,10 @@ void Decoder::decodeSectionOneGroup() {
         place(digit, false);
         switch (digit) {
             case 1:
-                decodeTemperature("air_temperature", &m_v.airTemperatureC, false);
+                decodeTemperature(kAirTemperature, &m_v.airTemperatureC);
                 break;
             case 2:
-                decodeTemperature("dew_point", &m_v.dewPointC, true);
+                decodeTemperature(kDewPoint, &m_v.dewPointC);
                 break;
             case 3:
                 decodeStationPressure();
@@ -1350,8 +1391,7 @@ void Decoder::decodeSectionTwoGroup() {
                     } else {
                         e.state = ValueState::Invalid;
                         flag(GroupStatus::Invalid,
-                             "dw = " + std::string(f.chars) +
-                                 " is not a direction (code table 0877: 00 to 36, or 99)");
+                             {"dw = ", f.chars, " is not a direction (code table 0877: 00 to 36, or 99)"});
                     }
                 } else {
                     checkDigits("dwdw", f);
@@ -1401,7 +1441,7 @@ void Decoder::decodeRadiation(int digit) {
         const std::string_view name =
             m_radiationOnly == 4 ? m_radiationSpecialName : kRadiationNames[static_cast<std::size_t>(digit)];
         addNumber(name, "kJ/m2", f, m_radiationDaily ? 10.0 * f.value : static_cast<double>(f.value));
-        checkDigits(m_radiationDaily ? "F24F24F24F24" : "FFFF", f);
+        checkDigits(m_radiationDaily ? "F24F24F24F24"sv : "FFFF"sv, f);
     }
     finish();
 }
@@ -1437,8 +1477,7 @@ void Decoder::decodeFiveGroup() {
                     e.value = sn.value == 1 ? -dt.value : dt.value;
                 } else {
                     e.state = ValueState::Invalid;
-                    flag(GroupStatus::Invalid,
-                         "sn = \"" + std::string(sn.chars) + "\" is not a sign (0 or 1)");
+                    flag(GroupStatus::Invalid, {"sn = \"", sn.chars, "\" is not a sign (0 or 1)"});
                 }
             }
         }
@@ -1455,8 +1494,7 @@ void Decoder::decodeFiveGroup() {
                 addNumber("sunshine_duration_past_hour", "h", ss, 0.1 * ss.value);
                 if (ss.ok() && ss.value > 10) {
                     m_r.elements.back().state = ValueState::Invalid;
-                    flag(GroupStatus::Invalid,
-                         "SS = " + std::string(ss.chars) + " is more than one hour (10)");
+                    flag(GroupStatus::Invalid, {"SS = ", ss.chars, " is more than one hour (10)"});
                 } else if (m_take) {
                     setFrom(m_v.sunshinePastHourH, ss, 0.1 * ss.value);
                 }
@@ -1482,11 +1520,11 @@ void Decoder::decodeFiveGroup() {
                 m_inRadiation = true;
                 m_radiationDaily = g[2] == '5';
                 m_radiationOnly = 4;
-                m_radiationSpecialName = g[4] == '7' ? "net_short_wave_radiation" : "direct_solar_radiation";
+                m_radiationSpecialName =
+                    g[4] == '7' ? "net_short_wave_radiation"sv : "direct_solar_radiation"sv;
             } else {
-                flag(GroupStatus::Invalid, "SSS = " + std::string(j.chars) +
-                                               " is more than 24 hours, and 55" + std::string(j.chars) +
-                                               " is no other 55-group");
+                flag(GroupStatus::Invalid,
+                     {"SSS = ", j.chars, " is more than 24 hours, and 55", j.chars, " is no other 55-group"});
             }
             m_lastRadiationDigit = -1;
         }
@@ -1507,7 +1545,7 @@ void Decoder::decodeFiveGroup() {
             addCode("cloud_elevation_angle", "eC", codes::kElevation, field(g, 4, 1));
         }
     } else if (c1 == '8' || c1 == '9') {
-        begin(3, c1 == '8' ? "58p24p24p24" : "59p24p24p24");
+        begin(3, c1 == '8' ? "58p24p24p24"sv : "59p24p24p24"sv);
         if (checkLength(5)) {
             place(10, false);
             const Field p = field(g, 2, 3);
@@ -1518,8 +1556,8 @@ void Decoder::decodeFiveGroup() {
     } else {
         begin(3, "5j1j2j3j4");
         if (checkLength(5)) {
-            flag(GroupStatus::Invalid, std::string("j1 = \"") + std::string(g.substr(1, 1)) +
-                                           "\": a 5-group of section 3 has a digit there (code table 2061)");
+            flag(GroupStatus::Invalid, {"j1 = \"", g.substr(1, 1),
+                                        "\": a 5-group of section 3 has a digit there (code table 2061)"});
         }
     }
     finish();
@@ -1539,7 +1577,10 @@ void Decoder::decodeNineGroup() {
     const NineRow* row = nullptr;
     if (indicator.ok()) {
         for (const NineRow& r : kNineRows) {
-            if (r.indicator == indicator.value) row = &r;
+            if (r.indicator == indicator.value) {
+                row = &r;
+                break;
+            }
         }
     }
     if (row == nullptr) {
@@ -1604,8 +1645,7 @@ void Decoder::decodeNineGroup() {
                 } else {
                     e.state = ValueState::Invalid;
                     flag(GroupStatus::Invalid,
-                         "dd = " + std::string(two.chars) +
-                             " is not a wind direction (code table 0877: 00 to 36, or 99)");
+                         {"dd = ", two.chars, " is not a wind direction (code table 0877: 00 to 36, or 99)"});
                 }
             } else {
                 checkDigits("dd", two);
@@ -1699,11 +1739,14 @@ void Decoder::decodeSectionThreeGroup() {
             return;
         case '1':
         case '2': {
-            begin(3, c == '1' ? "1snTxTxTx" : "2snTnTnTn");
+            begin(3, c == '1' ? "1snTxTxTx"sv : "2snTnTnTn"sv);
             if (checkLength(5)) {
                 place(c - '0', false);
-                decodeTemperature(c == '1' ? "maximum_temperature" : "minimum_temperature",
-                                  c == '1' ? &m_v.maxTemperatureC : &m_v.minTemperatureC, false);
+                if (c == '1') {
+                    decodeTemperature(kMaximumTemperature, &m_v.maxTemperatureC);
+                } else {
+                    decodeTemperature(kMinimumTemperature, &m_v.minTemperatureC);
+                }
                 if (c == '2' && m_v.maxTemperatureC.isReported() && m_v.minTemperatureC.isReported() &&
                     m_take && m_v.minTemperatureC.value > m_v.maxTemperatureC.value) {
                     flag(GroupStatus::Suspicious, "minimum temperature is above the maximum temperature");
@@ -1836,8 +1879,8 @@ void Decoder::decodeSectionThreeGroup() {
                         e.meaning = h.meaning;
                     } else {
                         e.state = ValueState::Invalid;
-                        flag(GroupStatus::Invalid, "hshs = " + std::string(hs.chars) +
-                                                       " is not in code table 1677 (51 to 55 are not used)");
+                        flag(GroupStatus::Invalid,
+                             {"hshs = ", hs.chars, " is not in code table 1677 (51 to 55 are not used)"});
                     }
                 } else {
                     checkDigits("hshs", hs);
@@ -1885,9 +1928,8 @@ void Decoder::decodeSectionFourGroup() {
 // ---------------------------------------------------------------------------------------------------------
 
 // 222Dsvs, 333, 444, 555 start their sections wherever they stand, so a report re-synchronises on them.
-bool Decoder::decodeHeader() {
+bool Decoder::decodeSectionStart() {
     const std::string_view g = current();
-    if ((g.size() != 3 && g.size() != 5) || g[0] != g[1] || g[1] != g[2]) return false;
     int section = 0;
     std::string_view form;
     if (g.size() == 3 && g[0] == '3') {
@@ -1933,42 +1975,47 @@ void Decoder::finalChecks() {
     if (m_iR >= 0) {
         const bool wantOne = m_iR == 0 || m_iR == 1;
         const bool wantThree = m_iR == 0 || m_iR == 2;
-        const std::string iR = "iR = " + std::to_string(m_iR);
+        // iR is a figure of its code table, one digit.
+        const char iRDigit = static_cast<char>('0' + m_iR);
+        const std::string_view iR(&iRDigit, 1);
         if (wantOne && !inOne) {
             problemAt(m_indicatorGroup, GroupStatus::Suspicious,
-                      iR + " says 6RRRtR is in section 1, but section 1 has none");
+                      {"iR = ", iR, " says 6RRRtR is in section 1, but section 1 has none"});
         }
         if (wantThree && !inThree) {
             problemAt(m_indicatorGroup, GroupStatus::Suspicious,
-                      iR + " says 6RRRtR is in section 3, but section 3 has none");
+                      {"iR = ", iR, " says 6RRRtR is in section 3, but section 3 has none"});
         }
         if (!wantOne && inOne) {
             problemAt(m_precipitationGroup[0], GroupStatus::Suspicious,
-                      iR + " says there is no 6RRRtR in section 1 (code table 1819)");
+                      {"iR = ", iR, " says there is no 6RRRtR in section 1 (code table 1819)"});
         }
         if (!wantThree && inThree) {
             problemAt(m_precipitationGroup[1], GroupStatus::Suspicious,
-                      iR + " says there is no 6RRRtR in section 3 (code table 1819)");
+                      {"iR = ", iR, " says there is no 6RRRtR in section 3 (code table 1819)"});
         }
     }
     if (m_ix >= 0) {
         const bool want = m_ix == 1 || m_ix == 4 || m_ix == 7;
         const bool has = m_weatherGroup != SIZE_MAX;
+        const char ixDigit = static_cast<char>('0' + m_ix);
+        const std::string_view ix(&ixDigit, 1);
         if (want && !has) {
             problemAt(m_indicatorGroup, GroupStatus::Suspicious,
-                      "ix = " + std::to_string(m_ix) + " says the 7-group is included, but there is none");
+                      {"ix = ", ix, " says the 7-group is included, but there is none"});
         } else if (!want && has) {
             problemAt(m_weatherGroup, GroupStatus::Suspicious,
-                      "ix = " + std::to_string(m_ix) + " says the 7-group is omitted (code table 1860)");
+                      {"ix = ", ix, " says the 7-group is omitted (code table 1860)"});
         }
     }
     if (m_windWantsHighSpeed && !m_windGotHighSpeed) {
-        problemAt(m_windGroup, GroupStatus::Suspicious, "ff = 99, but no 00fff group follows");
+        problemAt(m_windGroup, GroupStatus::Suspicious, {"ff = 99, but no 00fff group follows"});
     }
 }
 
 void Decoder::run() {
     if (groupCount() == 0) return;
+    m_group = text(0);
     decodeSectionZero();
     m_section = 0;
     bool positional = true;
