@@ -2079,6 +2079,19 @@ constexpr std::array<bool, 256> kBlank = [] {
 
 bool isBlank(char c) { return kBlank[static_cast<unsigned char>(c)]; }
 
+// Where the group that begins at `start` ends: at the next blank or at the end of the text.
+std::size_t groupEnd(std::string_view t, std::size_t start) {
+    // Most groups are five characters and a blank: those are tested together before walking the group.
+    if (t.size() - start > 5) {
+        const bool blankInside =
+            isBlank(t[start + 1]) | isBlank(t[start + 2]) | isBlank(t[start + 3]) | isBlank(t[start + 4]);
+        if (!blankInside && isBlank(t[start + 5])) return start + 5;
+    }
+    std::size_t i = start + 1;
+    while (i < t.size() && !isBlank(t[i])) ++i;
+    return i;
+}
+
 }  // namespace
 
 SynopReport DecodeReport(std::string_view text) {
@@ -2123,9 +2136,7 @@ void DecodeReport(std::string_view text, SynopReport& r) {
             continue;
         }
         const std::size_t start = i;
-        do {
-            ++i;
-        } while (i < t.size() && !isBlank(t[i]));
+        i = groupEnd(t, start);
         std::size_t end = i;
         bool last = false;
         while (end > start && t[end - 1] == '=') {
@@ -2162,12 +2173,15 @@ void DecodeReport(std::string_view text, SynopReport& r) {
         }
     }
 
-    for (const ReportGroup& g : r.groups) {
-        if (g.status > r.verdict.worst) r.verdict.worst = g.status;
-        r.verdict.suspicious += g.status == GroupStatus::Suspicious;
-        r.verdict.invalid += g.status == GroupStatus::Invalid;
-        r.verdict.notPlaced += g.status == GroupStatus::NotPlaced;
-    }
+    int byStatus[4] = {};  // groups of each GroupStatus, in its order
+    for (const ReportGroup& g : r.groups) ++byStatus[static_cast<std::size_t>(g.status)];
+    r.verdict.suspicious = byStatus[static_cast<std::size_t>(GroupStatus::Suspicious)];
+    r.verdict.invalid = byStatus[static_cast<std::size_t>(GroupStatus::Invalid)];
+    r.verdict.notPlaced = byStatus[static_cast<std::size_t>(GroupStatus::NotPlaced)];
+    r.verdict.worst = r.verdict.notPlaced > 0    ? GroupStatus::NotPlaced
+                      : r.verdict.invalid > 0    ? GroupStatus::Invalid
+                      : r.verdict.suspicious > 0 ? GroupStatus::Suspicious
+                                                 : GroupStatus::Decoded;
 }
 
 std::string_view StatusName(GroupStatus status) {
