@@ -110,14 +110,13 @@ void setFrom(Observed<T>& target, const Field& f, T value) {
     }
 }
 
-// Height of the base of a cloud, hshs (code table 1677), in metres; the range's lower bound for 90-99.
-struct CloudHeight {
-    bool valid = false;
-    double metres = 0;
-    std::string_view meaning;
-};
+// The code tables below whose figures stand for a computed value set it and its meaning straight into the
+// element. (Handing both back in a small struct made the compiler write the meaning out in two halves and
+// read it back whole, a stall on every group.)
 
-CloudHeight cloudHeight(int hs) {
+// Height of the base of a cloud, hshs (code table 1677), in metres; the range's lower bound for 90-99.
+// False for 51 to 55, which the table does not use.
+bool setCloudHeight(Element& e, int hs) {
     static constexpr std::string_view kRanges[] = {
         "less than 50 m", "50 to 100 m",
         "100 to 200 m",   "200 to 300 m",
@@ -126,47 +125,74 @@ CloudHeight cloudHeight(int hs) {
         "2000 to 2500 m", "2500 m or more, or no clouds",
     };
     static constexpr double kLower[] = {0, 50, 100, 200, 300, 600, 1000, 1500, 2000, 2500};
-    if (hs <= 50) return {true, 30.0 * hs, hs == 0 ? "less than 30 m"sv : "in steps of 30 m"sv};
-    if (hs <= 55) return {};
-    if (hs <= 80) return {true, 300.0 * (hs - 50), "in steps of 300 m"};
-    if (hs <= 88) return {true, 9000.0 + 1500.0 * (hs - 80), "in steps of 1500 m"};
-    if (hs == 89) return {true, 21000, "greater than 21000 m"};
-    return {true, kLower[hs - 90], kRanges[hs - 90]};
+    if (hs <= 50) {
+        e.value = 30.0 * hs;
+        e.meaning = hs == 0 ? "less than 30 m"sv : "in steps of 30 m"sv;
+    } else if (hs <= 55) {
+        return false;
+    } else if (hs <= 80) {
+        e.value = 300.0 * (hs - 50);
+        e.meaning = "in steps of 300 m";
+    } else if (hs <= 88) {
+        e.value = 9000.0 + 1500.0 * (hs - 80);
+        e.meaning = "in steps of 1500 m";
+    } else if (hs == 89) {
+        e.value = 21000;
+        e.meaning = "greater than 21000 m";
+    } else {
+        e.value = kLower[hs - 90];
+        e.meaning = kRanges[hs - 90];
+    }
+    return true;
 }
 
-// Horizontal visibility, VV (code table 4377), in metres.
-struct Visibility {
-    bool valid = false;
-    double metres = 0;
-    std::string_view meaning;
-};
-
-Visibility visibility(int vv) {
+// Horizontal visibility, VV (code table 4377), in metres. False for 51 to 55, which the table does not use.
+bool setVisibility(Element& e, int vv) {
     static constexpr double kShort[] = {0, 50, 200, 500, 1000, 2000, 4000, 10000, 20000, 50000};
     static constexpr std::string_view kShortMeaning[] = {
         "less than 50 m", "50 m", "200 m", "500 m", "1 km", "2 km", "4 km", "10 km", "20 km", "50 km or more",
     };
-    if (vv == 0) return {true, 0, "less than 100 m"};
-    if (vv <= 50) return {true, 100.0 * vv, "in steps of 100 m"};
-    if (vv <= 55) return {};
-    if (vv <= 80) return {true, 1000.0 * (vv - 50), "in steps of 1 km"};
-    if (vv <= 88) return {true, 30000.0 + 5000.0 * (vv - 80), "in steps of 5 km"};
-    if (vv == 89) return {true, 70000, "greater than 70 km"};
-    return {true, kShort[vv - 90], kShortMeaning[vv - 90]};
+    if (vv == 0) {
+        e.value = 0;
+        e.meaning = "less than 100 m";
+    } else if (vv <= 50) {
+        e.value = 100.0 * vv;
+        e.meaning = "in steps of 100 m";
+    } else if (vv <= 55) {
+        return false;
+    } else if (vv <= 80) {
+        e.value = 1000.0 * (vv - 50);
+        e.meaning = "in steps of 1 km";
+    } else if (vv <= 88) {
+        e.value = 30000.0 + 5000.0 * (vv - 80);
+        e.meaning = "in steps of 5 km";
+    } else if (vv == 89) {
+        e.value = 70000;
+        e.meaning = "greater than 70 km";
+    } else {
+        e.value = kShort[vv - 90];
+        e.meaning = kShortMeaning[vv - 90];
+    }
+    return true;
 }
 
 // Amount of precipitation, RRR (code table 3590), in millimetres.
-struct Precipitation {
-    double mm = 0;
-    std::string_view meaning;
-};
-
-Precipitation precipitation(int rrr) {
-    if (rrr == 0) return {0, "nil"};
-    if (rrr <= 988) return {static_cast<double>(rrr), ""};
-    if (rrr == 989) return {989, "989 mm or more"};
-    if (rrr == 990) return {0, "trace"};
-    return {0.1 * (rrr - 990), "tenths of a millimetre"};
+void setPrecipitation(Element& e, int rrr) {
+    if (rrr == 0) {
+        e.value = 0;
+        e.meaning = "nil";
+    } else if (rrr <= 988) {
+        e.value = rrr;
+    } else if (rrr == 989) {
+        e.value = 989;
+        e.meaning = "989 mm or more";
+    } else if (rrr == 990) {
+        e.value = 0;
+        e.meaning = "trace";
+    } else {
+        e.value = 0.1 * (rrr - 990);
+        e.meaning = "tenths of a millimetre";
+    }
 }
 
 /// Which forms a section-3 9SpSpspsp group takes that this reader interprets (code table 3778).
@@ -823,11 +849,8 @@ void Decoder::decodeIndicators() {
         vis.codeTable = "4377";
         if (vv.ok()) {
             vis.code = vv.value;
-            const Visibility v = visibility(vv.value);
-            if (v.valid) {
-                vis.value = v.metres;
-                vis.meaning = v.meaning;
-                setReported(m_v.visibilityM, v.metres);
+            if (setVisibility(vis, vv.value)) {
+                setReported(m_v.visibilityM, vis.value);
             } else {
                 vis.state = ValueState::Invalid;
                 flag(GroupStatus::Invalid,
@@ -1106,12 +1129,11 @@ void Decoder::decodePrecipitation(int sectionIndex) {
     Element& amount = add("precipitation_amount", "mm");
     amount.state = rrr.state;
     amount.codeTable = "3590";
-    Precipitation p;
+    double amountMm = 0;
     if (rrr.ok()) {
-        p = precipitation(rrr.value);
         amount.code = rrr.value;
-        amount.value = p.mm;
-        amount.meaning = p.meaning;
+        setPrecipitation(amount, rrr.value);
+        amountMm = amount.value;
     } else {
         checkDigits("RRR", rrr);
     }
@@ -1136,7 +1158,7 @@ void Decoder::decodePrecipitation(int sectionIndex) {
     if (!m_take) return;
     Observed<double>& mm = sectionIndex == 0 ? m_v.precipitationMm : m_v.precipitationSection3Mm;
     Observed<double>& h = sectionIndex == 0 ? m_v.precipitationPeriodH : m_v.precipitationSection3PeriodH;
-    setFrom(mm, rrr, p.mm);
+    setFrom(mm, rrr, amountMm);
     if (period.state == ValueState::Reported)
         setReported(h, hours);
     else if (tr.state == ValueState::NotReported)
@@ -1873,11 +1895,7 @@ void Decoder::decodeSectionThreeGroup() {
                 e.codeTable = "1677";
                 if (hs.ok()) {
                     e.code = hs.value;
-                    const CloudHeight h = cloudHeight(hs.value);
-                    if (h.valid) {
-                        e.value = h.metres;
-                        e.meaning = h.meaning;
-                    } else {
+                    if (!setCloudHeight(e, hs.value)) {
                         e.state = ValueState::Invalid;
                         flag(GroupStatus::Invalid,
                              {"hshs = ", hs.chars, " is not in code table 1677 (51 to 55 are not used)"});
@@ -2173,15 +2191,18 @@ void DecodeReport(std::string_view text, SynopReport& r) {
         }
     }
 
-    int byStatus[4] = {};  // groups of each GroupStatus, in its order
-    for (const ReportGroup& g : r.groups) ++byStatus[static_cast<std::size_t>(g.status)];
-    r.verdict.suspicious = byStatus[static_cast<std::size_t>(GroupStatus::Suspicious)];
-    r.verdict.invalid = byStatus[static_cast<std::size_t>(GroupStatus::Invalid)];
-    r.verdict.notPlaced = byStatus[static_cast<std::size_t>(GroupStatus::NotPlaced)];
-    r.verdict.worst = r.verdict.notPlaced > 0    ? GroupStatus::NotPlaced
-                      : r.verdict.invalid > 0    ? GroupStatus::Invalid
-                      : r.verdict.suspicious > 0 ? GroupStatus::Suspicious
-                                                 : GroupStatus::Decoded;
+    // Counted in locals: adding up in the report itself would make each group wait for the previous sum.
+    GroupStatus worst = GroupStatus::Decoded;
+    int suspicious = 0;
+    int invalid = 0;
+    int notPlaced = 0;
+    for (const ReportGroup& g : r.groups) {
+        worst = std::max(worst, g.status);
+        suspicious += g.status == GroupStatus::Suspicious;
+        invalid += g.status == GroupStatus::Invalid;
+        notPlaced += g.status == GroupStatus::NotPlaced;
+    }
+    r.verdict = ReportVerdict{worst, suspicious, invalid, notPlaced};
 }
 
 std::string_view StatusName(GroupStatus status) {
