@@ -334,6 +334,9 @@ class Decoder {
     std::string& openMessage(GroupStatus status);
     std::string& keepRaw();
 
+    Element& push(std::string_view name, std::string_view unit, ValueState state, double value, int code,
+                  std::string_view codeTable, std::string_view meaning);
+    Element& pushGrowing(const Element& e);
     Element& add(std::string_view name, std::string_view unit);
     void addNumber(std::string_view name, std::string_view unit, const Field& f, double value);
     const CodeRow* addCode(std::string_view name, std::string_view symbol, const CodeTable& table,
@@ -426,11 +429,26 @@ void Decoder::problemAt(std::size_t group, GroupStatus status,
     for (const std::string_view piece : pieces) g.message += piece;
 }
 
-Element& Decoder::add(std::string_view name, std::string_view unit) {
-    // Built whole rather than value-initialised and then filled: the compiler then writes the members
-    // directly instead of clearing the whole element first.
-    m_r.elements.push_back(Element{name, unit, ValueState::Absent, 0.0, -1, {}, {}});
+// Appends an element to the report's list. The list is sized for the text up front, so it nearly always has
+// room: that case is written out on its own, so that it compiles to the stores of the members and nothing to
+// save or restore around them; growing the list is kept out of line. The element is built whole rather than
+// value-initialised and then filled, which would clear all of it first.
+inline Element& Decoder::push(std::string_view name, std::string_view unit, ValueState state, double value,
+                              int code, std::string_view codeTable, std::string_view meaning) {
+    std::vector<Element>& list = m_r.elements;
+    if (list.size() == list.capacity()) [[unlikely]]
+        return pushGrowing(Element{name, unit, state, value, code, codeTable, meaning});
+    list.push_back(Element{name, unit, state, value, code, codeTable, meaning});
+    return list.back();
+}
+
+[[gnu::noinline]] Element& Decoder::pushGrowing(const Element& e) {
+    m_r.elements.push_back(e);
     return m_r.elements.back();
+}
+
+Element& Decoder::add(std::string_view name, std::string_view unit) {
+    return push(name, unit, ValueState::Absent, 0.0, -1, {}, {});
 }
 
 void Decoder::addNumber(std::string_view name, std::string_view unit, const Field& f, double value) {
@@ -442,19 +460,17 @@ void Decoder::addNumber(std::string_view name, std::string_view unit, const Fiel
 const CodeRow* Decoder::addCode(std::string_view name, std::string_view symbol, const CodeTable& table,
                                 const Field& f) {
     if (!f.ok()) {
-        m_r.elements.push_back(Element{name, "", f.state, 0.0, -1, table.number, {}});
+        push(name, "", f.state, 0.0, -1, table.number, {});
         checkDigits(symbol, f);
         return nullptr;
     }
     const CodeRow* row = table.find(f.value);
     if (row == nullptr) [[unlikely]] {
-        m_r.elements.push_back(
-            Element{name, "", ValueState::Invalid, static_cast<double>(f.value), f.value, table.number, {}});
+        push(name, "", ValueState::Invalid, f.value, f.value, table.number, {});
         codeNotInTable(symbol, table, f);
         return nullptr;
     }
-    m_r.elements.push_back(Element{name, "", ValueState::Reported, static_cast<double>(f.value), f.value,
-                                   table.number, row->meaning});
+    push(name, "", ValueState::Reported, f.value, f.value, table.number, row->meaning);
     return row;
 }
 
