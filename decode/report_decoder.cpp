@@ -345,6 +345,9 @@ class Decoder {
     bool checkDigits(std::string_view symbol, const Field& f);
     bool checkLength(std::size_t length);
     bool place(int rank, bool repeatable);
+    bool placeBadly(int rank, bool repeat);
+    const CodeRow* addUncoded(std::string_view name, std::string_view symbol, const CodeTable& table,
+                              const Field& f);
 
     // The messages of the checks above, kept apart so that the checks stay small on the common path.
     void codeNotInTable(std::string_view symbol, const CodeTable& table, const Field& f);
@@ -457,21 +460,29 @@ void Decoder::addNumber(std::string_view name, std::string_view unit, const Fiel
     if (f.ok()) e.value = value;
 }
 
+// A figure found in its table is the common case and is handled here alone, so that it needs no frame;
+// everything else goes to addUncoded.
 const CodeRow* Decoder::addCode(std::string_view name, std::string_view symbol, const CodeTable& table,
                                 const Field& f) {
+    const CodeRow* row = f.ok() ? table.find(f.value) : nullptr;
+    if (row == nullptr) [[unlikely]]
+        return addUncoded(name, symbol, table, f);
+    push(name, "", ValueState::Reported, f.value, f.value, table.number, row->meaning);
+    return row;
+}
+
+// The element of a code figure that is not reported, not a number or not in its table. Kept out of line (the
+// compiler would otherwise fold it back into addCode, which would then need a frame for every figure).
+[[gnu::noinline]] const CodeRow* Decoder::addUncoded(std::string_view name, std::string_view symbol,
+                                                     const CodeTable& table, const Field& f) {
     if (!f.ok()) {
         push(name, "", f.state, 0.0, -1, table.number, {});
         checkDigits(symbol, f);
-        return nullptr;
-    }
-    const CodeRow* row = table.find(f.value);
-    if (row == nullptr) [[unlikely]] {
+    } else {
         push(name, "", ValueState::Invalid, f.value, f.value, table.number, {});
         codeNotInTable(symbol, table, f);
-        return nullptr;
     }
-    push(name, "", ValueState::Reported, f.value, f.value, table.number, row->meaning);
-    return row;
+    return nullptr;
 }
 
 void Decoder::codeNotInTable(std::string_view symbol, const CodeTable& table, const Field& f) {
@@ -527,20 +538,27 @@ void Decoder::wrongLength(std::size_t length) {
 
 bool Decoder::place(int rank, bool repeatable) {
     const std::uint32_t bit = 1u << rank;
-    if ((m_order.seen & bit) != 0 && !repeatable) [[unlikely]] {
+    const bool repeat = (m_order.seen & bit) != 0 && !repeatable;
+    if (repeat || rank < m_order.lastRank) [[unlikely]]
+        return placeBadly(rank, repeat);
+    m_order.lastRank = rank;
+    // Copied as pointer and length: begin() has just stored them one by one, and a single wide load of both
+    // would have to wait until those stores are written through.
+    m_order.lastForm = std::string_view(m_g->form.data(), m_g->form.size());
+    m_order.seen |= bit;
+    return true;
+}
+
+// A repeat is not taken; a group out of order is, with a warning. Out of line for the same reason as
+// addUncoded.
+[[gnu::noinline]] bool Decoder::placeBadly(int rank, bool repeat) {
+    if (repeat) {
         repeated();
         m_take = false;
         return false;
     }
-    if (rank < m_order.lastRank) [[unlikely]] {
-        outOfOrder();
-    } else {
-        m_order.lastRank = rank;
-        // Copied as pointer and length: begin() has just stored them one by one, and a single wide load
-        // of both would have to wait until those stores are written through.
-        m_order.lastForm = std::string_view(m_g->form.data(), m_g->form.size());
-    }
-    m_order.seen |= bit;
+    outOfOrder();
+    m_order.seen |= 1u << rank;
     return true;
 }
 
