@@ -71,13 +71,16 @@ struct Field {
     bool ok() const { return state == ValueState::Reported; }
 };
 
+// A field that runs past the end of its group: what there is of it is invalid.
+[[gnu::noinline]] Field shortField(std::string_view group, std::size_t from) {
+    const std::size_t start = std::min(from, group.size());
+    return {ValueState::Invalid, 0, std::string_view(group.data() + start, group.size() - start)};
+}
+
 // Called for nearly every character of a report, so it reads each character once and decides at the end.
 inline Field field(std::string_view group, std::size_t from, std::size_t count) {
-    if (from > group.size() || group.size() - from < count) [[unlikely]] {
-        // The group is too short: what there is of the field is invalid.
-        const std::size_t start = std::min(from, group.size());
-        return {ValueState::Invalid, 0, std::string_view(group.data() + start, group.size() - start)};
-    }
+    if (from > group.size() || group.size() - from < count) [[unlikely]]
+        return shortField(group, from);
     const std::string_view chars(group.data() + from, count);
     bool digits = true;
     bool solidi = true;
