@@ -2117,10 +2117,20 @@ void Decoder::run() {
     finalChecks();
 }
 
-void appendGroup(SynopReport& r, std::size_t offset, std::size_t length) {
-    ReportGroup& g = r.groups.emplace_back();
+// Lists a group found by the splitter in slot `used` of r.groups. The slots of the previous report are reused
+// as they are (a message keeps its buffer), so every member is set here as a new ReportGroup would have it.
+void appendGroup(SynopReport& r, std::size_t& used, std::size_t offset, std::size_t length) {
+    if (used == r.groups.size()) r.groups.emplace_back();
+    ReportGroup& g = r.groups[used++];
     g.offset = static_cast<std::uint32_t>(offset);
     g.length = static_cast<std::uint32_t>(length);
+    g.section = 0;
+    g.form = {};
+    g.status = GroupStatus::Decoded;
+    g.keptRaw = false;
+    g.message.clear();
+    g.firstElement = 0;
+    g.elementCount = 0;
 }
 
 // Blanks separate groups: the space and the controls from tab to carriage return. A table, because the
@@ -2157,7 +2167,8 @@ SynopReport DecodeReport(std::string_view text) {
 
 void DecodeReport(std::string_view text, SynopReport& r) {
     // Every member is started afresh in place; the text, the station identifier and the two lists keep
-    // their capacity. (Assigning a new SynopReport would build and copy the whole object on each call.)
+    // their capacity, the groups their slots. (Assigning a new SynopReport would build and copy the whole
+    // object on each call.)
     r.text.clear();
     r.form = ReportForm::Unknown;
     r.stationId.clear();
@@ -2173,7 +2184,6 @@ void DecodeReport(std::string_view text, SynopReport& r) {
     r.marsdenSquare = {};
     r.elevationM = {};
     r.values = CommonValues{};
-    r.groups.clear();
     r.elements.clear();
     r.verdict = ReportVerdict{};
     const bool cut = text.size() > kMaxFullReportLength;
@@ -2185,6 +2195,7 @@ void DecodeReport(std::string_view text, SynopReport& r) {
     r.groups.reserve(t.size() / 6 + 2);
     r.elements.reserve(t.size() / 2 + 8);
     std::size_t endGroup = SIZE_MAX;  // index of the first group after "="
+    std::size_t used = 0;
     for (std::size_t i = 0; i < t.size();) {
         if (isBlank(t[i])) {
             ++i;
@@ -2198,9 +2209,10 @@ void DecodeReport(std::string_view text, SynopReport& r) {
             --end;
             last = true;
         }
-        if (end > start) appendGroup(r, start, end - start);
-        if (last && endGroup == SIZE_MAX) endGroup = r.groups.size();
+        if (end > start) appendGroup(r, used, start, end - start);
+        if (last && endGroup == SIZE_MAX) endGroup = used;
     }
+    r.groups.resize(used);  // drops the slots the previous report had beyond this one's groups
     const std::size_t reportGroups = std::min(endGroup, r.groups.size());
     if (cut) {
         ReportGroup& g = r.groups.emplace_back();
