@@ -63,35 +63,44 @@ void appendInt(std::string& out, long value) {
 }
 
 /// A run of digits of a group: all digits gives a number, all '/' "not reported", anything else invalid.
+/// It notes where its characters are instead of holding them, which keeps it small enough to travel in a
+/// register; only messages need the characters.
 struct Field {
     ValueState state = ValueState::Absent;
+    std::uint8_t from = 0;   // first character in the group (fields lie within a group's first five)
+    std::uint8_t count = 0;  // characters; fewer than asked for when the group is too short
     int value = 0;
-    std::string_view chars;
 
     bool ok() const { return state == ValueState::Reported; }
+    /// The characters of the field in `group`, the group it was read from.
+    std::string_view chars(std::string_view group) const { return group.substr(from, count); }
 };
 
 // A field that runs past the end of its group: what there is of it is invalid.
 [[gnu::noinline]] Field shortField(std::string_view group, std::size_t from) {
     const std::size_t start = std::min(from, group.size());
-    return {ValueState::Invalid, 0, std::string_view(group.data() + start, group.size() - start)};
+    return {ValueState::Invalid, static_cast<std::uint8_t>(start),
+            static_cast<std::uint8_t>(group.size() - start), 0};
 }
 
 // Called for nearly every character of a report, so it reads each character once and decides at the end.
-inline Field field(std::string_view group, std::size_t from, std::size_t count) {
+// Always inlined: with its place and length known at the call, it shrinks to a few instructions per
+// character.
+[[gnu::always_inline]] inline Field field(std::string_view group, std::size_t from, std::size_t count) {
     if (from > group.size() || group.size() - from < count) [[unlikely]]
         return shortField(group, from);
-    const std::string_view chars(group.data() + from, count);
     bool digits = true;
     bool solidi = true;
     int value = 0;
-    for (const char c : chars) {
+    for (const char c : std::string_view(group.data() + from, count)) {
         digits = digits && isDigit(c);
         solidi = solidi && c == '/';
         value = value * 10 + (c - '0');  // meaningful only when every character is a digit
     }
-    if (digits) return {ValueState::Reported, value, chars};
-    return {solidi ? ValueState::NotReported : ValueState::Invalid, 0, chars};
+    const ValueState state = digits   ? ValueState::Reported
+                             : solidi ? ValueState::NotReported
+                                      : ValueState::Invalid;
+    return {state, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(count), digits ? value : 0};
 }
 
 bool allDigitsOrSolidi(std::string_view group) {
@@ -105,7 +114,7 @@ void setReported(Observed<T>& target, T value) {
 }
 
 template <class T>
-void setFrom(Observed<T>& target, const Field& f, T value) {
+void setFrom(Observed<T>& target, Field f, T value) {
     if (f.state == ValueState::Reported) {
         setReported(target, value);
     } else if (f.state == ValueState::NotReported) {
@@ -341,26 +350,25 @@ class Decoder {
                   std::string_view codeTable, std::string_view meaning);
     Element& pushGrowing(const Element& e);
     Element& add(std::string_view name, std::string_view unit);
-    void addNumber(std::string_view name, std::string_view unit, const Field& f, double value);
-    const CodeRow* addCode(std::string_view name, std::string_view symbol, const CodeTable& table,
-                           const Field& f);
-    void addRaw(std::string_view name, const Field& f);
-    bool checkDigits(std::string_view symbol, const Field& f);
+    void addNumber(std::string_view name, std::string_view unit, Field f, double value);
+    const CodeRow* addCode(std::string_view name, std::string_view symbol, const CodeTable& table, Field f);
+    void addRaw(std::string_view name, Field f);
+    bool checkDigits(std::string_view symbol, Field f);
     bool checkLength(std::size_t length);
     bool place(int rank, bool repeatable);
     bool placeBadly(int rank, bool repeat);
     const CodeRow* addUncoded(std::string_view name, std::string_view symbol, const CodeTable& table,
-                              const Field& f);
+                              Field f);
 
     // The messages of the checks above, kept apart so that the checks stay small on the common path.
-    void codeNotInTable(std::string_view symbol, const CodeTable& table, const Field& f);
-    void nonDigit(std::string_view symbol, const Field& f);
+    void codeNotInTable(std::string_view symbol, const CodeTable& table, Field f);
+    void nonDigit(std::string_view symbol, Field f);
     void wrongLength(std::size_t length);
     void repeated();
     void outOfOrder();
 
     double toMetresPerSecond(double speed) const;
-    void speedElement(std::string_view name, const Field& f, std::string_view symbol, bool checkRange);
+    void speedElement(std::string_view name, Field f, std::string_view symbol, bool checkRange);
 
     // Section 0.
     void decodeSectionZero();
@@ -457,7 +465,7 @@ Element& Decoder::add(std::string_view name, std::string_view unit) {
     return push(name, unit, ValueState::Absent, 0.0, -1, {}, {});
 }
 
-void Decoder::addNumber(std::string_view name, std::string_view unit, const Field& f, double value) {
+void Decoder::addNumber(std::string_view name, std::string_view unit, Field f, double value) {
     Element& e = add(name, unit);
     e.state = f.state;
     if (f.ok()) e.value = value;
@@ -466,7 +474,7 @@ void Decoder::addNumber(std::string_view name, std::string_view unit, const Fiel
 // A figure found in its table is the common case and is handled here alone, so that it needs no frame;
 // everything else goes to addUncoded.
 const CodeRow* Decoder::addCode(std::string_view name, std::string_view symbol, const CodeTable& table,
-                                const Field& f) {
+                                Field f) {
     const CodeRow* row = f.ok() ? table.find(f.value) : nullptr;
     if (row == nullptr) [[unlikely]]
         return addUncoded(name, symbol, table, f);
@@ -477,7 +485,7 @@ const CodeRow* Decoder::addCode(std::string_view name, std::string_view symbol, 
 // The element of a code figure that is not reported, not a number or not in its table. Kept out of line (the
 // compiler would otherwise fold it back into addCode, which would then need a frame for every figure).
 [[gnu::noinline]] const CodeRow* Decoder::addUncoded(std::string_view name, std::string_view symbol,
-                                                     const CodeTable& table, const Field& f) {
+                                                     const CodeTable& table, Field f) {
     if (!f.ok()) {
         push(name, "", f.state, 0.0, -1, table.number, {});
         checkDigits(symbol, f);
@@ -488,16 +496,16 @@ const CodeRow* Decoder::addCode(std::string_view name, std::string_view symbol, 
     return nullptr;
 }
 
-void Decoder::codeNotInTable(std::string_view symbol, const CodeTable& table, const Field& f) {
+void Decoder::codeNotInTable(std::string_view symbol, const CodeTable& table, Field f) {
     std::string& m = openMessage(GroupStatus::Invalid);
     m += symbol;
     m += " = ";
-    m += f.chars;
+    m += f.chars(current());
     m += " is not in code table ";
     m += table.number;
 }
 
-void Decoder::addRaw(std::string_view name, const Field& f) {
+void Decoder::addRaw(std::string_view name, Field f) {
     Element& e = add(name, "");
     e.state = f.state;
     if (f.ok()) {
@@ -506,18 +514,18 @@ void Decoder::addRaw(std::string_view name, const Field& f) {
     }
 }
 
-bool Decoder::checkDigits(std::string_view symbol, const Field& f) {
+bool Decoder::checkDigits(std::string_view symbol, Field f) {
     if (f.state != ValueState::Invalid) [[likely]]
         return true;
     nonDigit(symbol, f);
     return false;
 }
 
-void Decoder::nonDigit(std::string_view symbol, const Field& f) {
+void Decoder::nonDigit(std::string_view symbol, Field f) {
     std::string& m = openMessage(GroupStatus::Invalid);
     m += symbol;
     m += " = \"";
-    appendQuoted(m, f.chars);
+    appendQuoted(m, f.chars(current()));
     m += "\": a non-digit where a digit must be";
 }
 
@@ -588,7 +596,7 @@ double Decoder::toMetresPerSecond(double speed) const {
     return m_r.windUnit == WindUnit::Knots ? speed * kMetresPerSecondPerKnot : speed;
 }
 
-void Decoder::speedElement(std::string_view name, const Field& f, std::string_view symbol, bool checkRange) {
+void Decoder::speedElement(std::string_view name, Field f, std::string_view symbol, bool checkRange) {
     Element& e = add(name, m_r.windUnit == WindUnit::Unknown ? ""sv : "m/s"sv);
     e.state = f.state;
     if (!f.ok()) {
@@ -641,7 +649,8 @@ void Decoder::decodeDayHourWind() {
                 setReported(m_r.day, yy.value);
             } else {
                 m_r.elements.back().state = ValueState::Invalid;
-                flag(GroupStatus::Invalid, {"YY = ", yy.chars, " is not a day of the month (01 to 31)"});
+                flag(GroupStatus::Invalid,
+                     {"YY = ", yy.chars(current()), " is not a day of the month (01 to 31)"});
             }
         } else if (yy.state == ValueState::NotReported) {
             m_r.day.state = ValueState::NotReported;
@@ -653,7 +662,7 @@ void Decoder::decodeDayHourWind() {
                 m_r.minute.state = ValueState::NotReported;
             } else {
                 m_r.elements.back().state = ValueState::Invalid;
-                flag(GroupStatus::Invalid, {"GG = ", gg.chars, " is not an hour (00 to 23)"});
+                flag(GroupStatus::Invalid, {"GG = ", gg.chars(current()), " is not an hour (00 to 23)"});
             }
         } else if (gg.state == ValueState::NotReported) {
             m_r.hour.state = ValueState::NotReported;
@@ -694,7 +703,7 @@ void Decoder::decodeLatitude() {
             if (checkDigits("LaLaLa", la) && la.ok()) {
                 if (la.value > 900) {
                     m_r.elements.back().state = ValueState::Invalid;
-                    flag(GroupStatus::Invalid, {"LaLaLa = ", la.chars, " is above 90.0 degrees"});
+                    flag(GroupStatus::Invalid, {"LaLaLa = ", la.chars(current()), " is above 90.0 degrees"});
                 } else {
                     setReported(m_r.latitudeDeg, 0.1 * la.value);
                 }
@@ -717,7 +726,7 @@ void Decoder::decodeLongitude() {
         if (checkDigits("LoLoLoLo", lo) && lo.ok()) {
             if (lo.value > 1800) {
                 m_r.elements.back().state = ValueState::Invalid;
-                flag(GroupStatus::Invalid, {"LoLoLoLo = ", lo.chars, " is above 180.0 degrees"});
+                flag(GroupStatus::Invalid, {"LoLoLoLo = ", lo.chars(current()), " is above 180.0 degrees"});
             } else if (quadrant != nullptr) {
                 const bool west = quadrant->code == 5 || quadrant->code == 7;
                 const bool south = quadrant->code == 3 || quadrant->code == 5;
@@ -756,12 +765,12 @@ void Decoder::decodeMarsden() {
         if (ula.ok() && m_r.latitudeDeg.isReported() &&
             static_cast<int>(std::abs(m_r.latitudeDeg.value)) % 10 != ula.value) {
             flag(GroupStatus::Suspicious,
-                 {"ULa = ", ula.chars, " differs from the units digit of the latitude"});
+                 {"ULa = ", ula.chars(current()), " differs from the units digit of the latitude"});
         }
         if (ulo.ok() && m_r.longitudeDeg.isReported() &&
             static_cast<int>(std::abs(m_r.longitudeDeg.value)) % 10 != ulo.value) {
             flag(GroupStatus::Suspicious,
-                 {"ULo = ", ulo.chars, " differs from the units digit of the longitude"});
+                 {"ULo = ", ulo.chars(current()), " differs from the units digit of the longitude"});
         }
     }
     finish();
@@ -891,7 +900,7 @@ void Decoder::decodeIndicators() {
             } else {
                 vis.state = ValueState::Invalid;
                 flag(GroupStatus::Invalid,
-                     {"VV = ", vv.chars, " is not in code table 4377 (51 to 55 are not used)"});
+                     {"VV = ", vv.chars(current()), " is not in code table 4377 (51 to 55 are not used)"});
             }
         } else {
             checkDigits("VV", vv);
@@ -935,8 +944,8 @@ void Decoder::decodeCloudAndWind() {
                 setReported(m_v.windDirectionDeg, dir.value);
             } else {
                 dir.state = ValueState::Invalid;
-                flag(GroupStatus::Invalid,
-                     {"dd = ", dd.chars, " is not a wind direction (code table 0877: 00 to 36, or 99)"});
+                flag(GroupStatus::Invalid, {"dd = ", dd.chars(current()),
+                                            " is not a wind direction (code table 0877: 00 to 36, or 99)"});
             }
         } else {
             checkDigits("dd", dd);
@@ -958,10 +967,11 @@ void Decoder::decodeCloudAndWind() {
         }
         if (dd.ok() && ff.ok()) {
             if (dd.value == 0 && ff.value != 0) {
-                flag(GroupStatus::Suspicious, {"dd = 00 (calm) with ff = ", ff.chars, ": calm has speed 00"});
+                flag(GroupStatus::Suspicious,
+                     {"dd = 00 (calm) with ff = ", ff.chars(current()), ": calm has speed 00"});
             } else if (dd.value != 0 && dd.value <= 36 && ff.value == 0) {
                 flag(GroupStatus::Suspicious,
-                     {"ff = 00 (calm) with dd = ", dd.chars, ": calm has direction 00"});
+                     {"ff = 00 (calm) with dd = ", dd.chars(current()), ": calm has direction 00"});
             }
         }
     }
@@ -985,7 +995,8 @@ void Decoder::decodeHighSpeed() {
             setReported(m_v.gustMs, m_gustMs);
         }
         if (fff.ok() && fff.value < 99) {
-            flag(GroupStatus::Suspicious, {"fff = ", fff.chars, " is below 99: ff alone would do"});
+            flag(GroupStatus::Suspicious,
+                 {"fff = ", fff.chars(current()), " is below 99: ff alone would do"});
         }
     }
     m_expectHighSpeed = false;
@@ -1006,7 +1017,7 @@ void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>* 
         if (checkDigits("UUU", ttt) && ttt.ok()) {
             if (ttt.value > 100) {
                 m_r.elements.back().state = ValueState::Invalid;
-                flag(GroupStatus::Invalid, {"UUU = ", ttt.chars, " is above 100 %"});
+                flag(GroupStatus::Invalid, {"UUU = ", ttt.chars(current()), " is above 100 %"});
             } else if (m_take) {
                 setReported(m_v.relativeHumidityPercent, static_cast<double>(ttt.value));
             }
@@ -1021,7 +1032,7 @@ void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>* 
         e.state = ValueState::Invalid;
         std::string& m = openMessage(GroupStatus::Invalid);
         m += "sn = \"";
-        appendQuoted(m, sn.chars);
+        appendQuoted(m, sn.chars(current()));
         m += allowHumidity ? "\" is not a sign (code table 3845: 0 or 1; 9 for humidity)"
                            : "\" is not a sign (code table 3845: 0 or 1)";
         return;
@@ -1148,7 +1159,7 @@ void Decoder::decodeTendency() {
     addNumber("pressure_change_3h", "hPa", ppp, sign * 0.1 * ppp.value);
     if (!checkDigits("ppp", ppp)) return;
     if (row != nullptr && row->code == 4 && ppp.ok() && ppp.value != 0) {
-        flag(GroupStatus::Suspicious, {"a = 4 (steady) with a change of ", ppp.chars});
+        flag(GroupStatus::Suspicious, {"a = 4 (steady) with a change of ", ppp.chars(current())});
     }
     if (!m_take) return;
     if (row != nullptr)
@@ -1219,8 +1230,8 @@ void Decoder::decodeWeather() {
     // The past weather is coded so that W1 holds the higher figure.
     if (first != nullptr && second != nullptr && second->code > first->code) {
         flag(GroupStatus::Suspicious,
-             {automatic ? "Wa2" : "W2", " = ", w2.chars, " is higher than ", (automatic ? "Wa1" : "W1"),
-              " = ", w1.chars, "; the higher figure goes first"});
+             {automatic ? "Wa2" : "W2", " = ", w2.chars(current()), " is higher than ",
+              (automatic ? "Wa1" : "W1"), " = ", w1.chars(current()), "; the higher figure goes first"});
     }
     if (!m_take) return;
     if (present != nullptr)
@@ -1249,13 +1260,13 @@ void Decoder::decodeClouds() {
     const CodeRow* high = addCode("high_cloud_type", "CH", codes::kHighCloud, ch);
     if (amount != nullptr && m_n >= 0 && m_n <= 8 && amount->code <= 8 && amount->code > m_n) {
         flag(GroupStatus::Suspicious,
-             {"Nh = ", nh.chars, " is more than the total cloud cover N = ", std::to_string(m_n)});
+             {"Nh = ", nh.chars(current()), " is more than the total cloud cover N = ", std::to_string(m_n)});
     }
     const bool anyCloud = (amount != nullptr && amount->code > 0) || (low != nullptr && low->code > 0) ||
                           (middle != nullptr && middle->code > 0) || (high != nullptr && high->code > 0);
     if (m_n == 0 && anyCloud) flag(GroupStatus::Suspicious, "N = 0 (no cloud), but this group reports cloud");
     if (!m_take) return;
-    auto put = [](Observed<int>& target, const CodeRow* row, const Field& f) {
+    auto put = [](Observed<int>& target, const CodeRow* row, Field f) {
         if (row != nullptr)
             setReported(target, row->code);
         else if (f.state == ValueState::NotReported)
@@ -1277,12 +1288,12 @@ void Decoder::decodeExactTime() {
     const bool minuteOk = checkDigits("gg", mm);
     if (gg.ok() && gg.value > 23) {
         m_r.elements[m_r.elements.size() - 2].state = ValueState::Invalid;
-        flag(GroupStatus::Invalid, {"GG = ", gg.chars, " is not an hour (00 to 23)"});
+        flag(GroupStatus::Invalid, {"GG = ", gg.chars(current()), " is not an hour (00 to 23)"});
         return;
     }
     if (mm.ok() && mm.value > 59) {
         m_r.elements.back().state = ValueState::Invalid;
-        flag(GroupStatus::Invalid, {"gg = ", mm.chars, " is not a minute (00 to 59)"});
+        flag(GroupStatus::Invalid, {"gg = ", mm.chars(current()), " is not a minute (00 to 59)"});
         return;
     }
     if (m_take && hourOk && minuteOk && gg.ok() && mm.ok()) {
@@ -1450,7 +1461,8 @@ void Decoder::decodeSectionTwoGroup() {
                     } else {
                         e.state = ValueState::Invalid;
                         flag(GroupStatus::Invalid,
-                             {"dw = ", f.chars, " is not a direction (code table 0877: 00 to 36, or 99)"});
+                             {"dw = ", f.chars(current()),
+                              " is not a direction (code table 0877: 00 to 36, or 99)"});
                     }
                 } else {
                     checkDigits("dwdw", f);
@@ -1536,7 +1548,7 @@ void Decoder::decodeFiveGroup() {
                     e.value = sn.value == 1 ? -dt.value : dt.value;
                 } else {
                     e.state = ValueState::Invalid;
-                    flag(GroupStatus::Invalid, {"sn = \"", sn.chars, "\" is not a sign (0 or 1)"});
+                    flag(GroupStatus::Invalid, {"sn = \"", sn.chars(current()), "\" is not a sign (0 or 1)"});
                 }
             }
         }
@@ -1553,7 +1565,7 @@ void Decoder::decodeFiveGroup() {
                 addNumber("sunshine_duration_past_hour", "h", ss, 0.1 * ss.value);
                 if (ss.ok() && ss.value > 10) {
                     m_r.elements.back().state = ValueState::Invalid;
-                    flag(GroupStatus::Invalid, {"SS = ", ss.chars, " is more than one hour (10)"});
+                    flag(GroupStatus::Invalid, {"SS = ", ss.chars(current()), " is more than one hour (10)"});
                 } else if (m_take) {
                     setFrom(m_v.sunshinePastHourH, ss, 0.1 * ss.value);
                 }
@@ -1582,8 +1594,8 @@ void Decoder::decodeFiveGroup() {
                 m_radiationSpecialName =
                     g[4] == '7' ? "net_short_wave_radiation"sv : "direct_solar_radiation"sv;
             } else {
-                flag(GroupStatus::Invalid,
-                     {"SSS = ", j.chars, " is more than 24 hours, and 55", j.chars, " is no other 55-group"});
+                flag(GroupStatus::Invalid, {"SSS = ", j.chars(current()), " is more than 24 hours, and 55",
+                                            j.chars(current()), " is no other 55-group"});
             }
             m_lastRadiationDigit = -1;
         }
@@ -1704,7 +1716,8 @@ void Decoder::decodeNineGroup() {
                 } else {
                     e.state = ValueState::Invalid;
                     flag(GroupStatus::Invalid,
-                         {"dd = ", two.chars, " is not a wind direction (code table 0877: 00 to 36, or 99)"});
+                         {"dd = ", two.chars(current()),
+                          " is not a wind direction (code table 0877: 00 to 36, or 99)"});
                 }
             } else {
                 checkDigits("dd", two);
@@ -1934,8 +1947,8 @@ void Decoder::decodeSectionThreeGroup() {
                     e.code = hs.value;
                     if (!setCloudHeight(e, hs.value)) {
                         e.state = ValueState::Invalid;
-                        flag(GroupStatus::Invalid,
-                             {"hshs = ", hs.chars, " is not in code table 1677 (51 to 55 are not used)"});
+                        flag(GroupStatus::Invalid, {"hshs = ", hs.chars(current()),
+                                                    " is not in code table 1677 (51 to 55 are not used)"});
                     }
                 } else {
                     checkDigits("hshs", hs);
