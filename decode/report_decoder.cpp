@@ -2217,13 +2217,12 @@ void DecodeReport(std::string_view text, SynopReport& r) {
         const std::size_t start = i;
         i = groupEnd(t, start);
         std::size_t end = i;
-        bool last = false;
-        while (end > start && t[end - 1] == '=') {
-            --end;
-            last = true;
+        // "=" ends the report, glued to its last group or alone; checked once here, since few groups have it.
+        if (t[end - 1] == '=') {
+            while (end > start && t[end - 1] == '=') --end;
+            if (endGroup == SIZE_MAX) endGroup = end > start ? used + 1 : used;
         }
         if (end > start) appendGroup(r, used, start, end - start);
-        if (last && endGroup == SIZE_MAX) endGroup = used;
     }
     r.groups.resize(used);  // drops the slots the previous report had beyond this one's groups
     const std::size_t reportGroups = std::min(endGroup, r.groups.size());
