@@ -415,8 +415,33 @@ class Decoder {
     void problemAt(std::size_t group, GroupStatus status, std::initializer_list<std::string_view> pieces);
 };
 
+// The report counts its groups by status as the statuses are raised, so the verdict needs no pass over the
+// groups of its own. Every group starts as Decoded, which is not counted.
+void countStatus(ReportVerdict& verdict, GroupStatus status, int change) {
+    switch (status) {
+        case GroupStatus::Decoded:
+            break;
+        case GroupStatus::Suspicious:
+            verdict.suspicious += change;
+            break;
+        case GroupStatus::Invalid:
+            verdict.invalid += change;
+            break;
+        case GroupStatus::NotPlaced:
+            verdict.notPlaced += change;
+            break;
+    }
+}
+
+void raiseStatus(ReportVerdict& verdict, ReportGroup& g, GroupStatus status) {
+    if (status <= g.status) return;
+    countStatus(verdict, g.status, -1);
+    countStatus(verdict, status, 1);
+    g.status = status;
+}
+
 std::string& Decoder::openMessage(GroupStatus status) {
-    if (status > m_g->status) m_g->status = status;
+    raiseStatus(m_r.verdict, *m_g, status);
     if (!m_g->message.empty()) m_g->message += "; ";
     return m_g->message;
 }
@@ -438,7 +463,7 @@ std::string& Decoder::keepRaw() {
 void Decoder::problemAt(std::size_t group, GroupStatus status,
                         std::initializer_list<std::string_view> pieces) {
     ReportGroup& g = m_r.groups[group];
-    if (status > g.status) g.status = status;
+    raiseStatus(m_r.verdict, g, status);
     if (!g.message.empty()) g.message += "; ";
     for (const std::string_view piece : pieces) g.message += piece;
 }
@@ -2240,7 +2265,7 @@ void DecodeReport(std::string_view text, SynopReport& r) {
     for (std::size_t i = reportGroups; i < r.groups.size(); ++i) {
         ReportGroup& g = r.groups[i];
         g.form = "?";
-        g.status = GroupStatus::NotPlaced;
+        raiseStatus(r.verdict, g, GroupStatus::NotPlaced);
         g.section = lastSection;
         g.firstElement = static_cast<std::uint32_t>(r.elements.size());
         if (g.length == 0) {
@@ -2252,18 +2277,12 @@ void DecodeReport(std::string_view text, SynopReport& r) {
         }
     }
 
-    // Counted in locals: adding up in the report itself would make each group wait for the previous sum.
-    GroupStatus worst = GroupStatus::Decoded;
-    int suspicious = 0;
-    int invalid = 0;
-    int notPlaced = 0;
-    for (const ReportGroup& g : r.groups) {
-        worst = std::max(worst, g.status);
-        suspicious += g.status == GroupStatus::Suspicious;
-        invalid += g.status == GroupStatus::Invalid;
-        notPlaced += g.status == GroupStatus::NotPlaced;
-    }
-    r.verdict = ReportVerdict{worst, suspicious, invalid, notPlaced};
+    // The counts were kept as the statuses were raised (see raiseStatus); the worst follows from them.
+    ReportVerdict& v = r.verdict;
+    v.worst = v.notPlaced > 0    ? GroupStatus::NotPlaced
+              : v.invalid > 0    ? GroupStatus::Invalid
+              : v.suspicious > 0 ? GroupStatus::Suspicious
+                                 : GroupStatus::Decoded;
 }
 
 std::string_view StatusName(GroupStatus status) {
