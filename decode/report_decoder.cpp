@@ -2186,9 +2186,9 @@ bool isBlank(char c) { return kBlank[static_cast<unsigned char>(c)]; }
 std::size_t groupEnd(std::string_view t, std::size_t start) {
     // Most groups are five characters and a blank: those are tested together before walking the group.
     if (t.size() - start > 5) {
-        const bool blankInside =
-            isBlank(t[start + 1]) | isBlank(t[start + 2]) | isBlank(t[start + 3]) | isBlank(t[start + 4]);
-        if (!blankInside && isBlank(t[start + 5])) return start + 5;
+        const int blanksInside =
+            isBlank(t[start + 1]) + isBlank(t[start + 2]) + isBlank(t[start + 3]) + isBlank(t[start + 4]);
+        if (blanksInside == 0 && isBlank(t[start + 5])) return start + 5;
     }
     std::size_t i = start + 1;
     while (i < t.size() && !isBlank(t[i])) ++i;
