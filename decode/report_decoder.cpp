@@ -2155,6 +2155,9 @@ void Decoder::run() {
     finalChecks();
 }
 
+// Longest message buffer a reused group slot keeps; real messages are well under it.
+constexpr std::size_t kKeptMessageCapacity = 256;
+
 // Lists a group found by the splitter in slot `used` of r.groups. The slots of the previous report are reused
 // as they are (a message keeps its buffer), so every member is set here as a new ReportGroup would have it.
 void appendGroup(SynopReport& r, std::size_t& used, std::size_t offset, std::size_t length) {
@@ -2166,7 +2169,12 @@ void appendGroup(SynopReport& r, std::size_t& used, std::size_t offset, std::siz
     g.form = {};
     g.status = GroupStatus::Decoded;
     g.keptRaw = false;
-    g.message.clear();
+    // Most groups have no message. A long one (about a long garbled group) is let go rather than kept, so
+    // that a reused report holds a few hundred bytes per slot at most, whatever the reports before it were.
+    if (!g.message.empty()) {
+        g.message.clear();
+        if (g.message.capacity() > kKeptMessageCapacity) g.message.shrink_to_fit();
+    }
     g.firstElement = 0;
     g.elementCount = 0;
 }
