@@ -5,10 +5,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "decode/code_tables.h"
 
 namespace {
+
+// Texts chosen by a condition are written as string_view literals, so that their length is known when
+// compiling rather than counted on every call.
+using namespace std::string_view_literals;
 
 constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
 constexpr double kMetresPerFoot = 0.3048;
@@ -58,41 +63,44 @@ void appendInt(std::string& out, long value) {
 }
 
 /// A run of digits of a group: all digits gives a number, all '/' "not reported", anything else invalid.
+/// It notes where its characters are instead of holding them, which keeps it small enough to travel in a
+/// register; only messages need the characters.
 struct Field {
     ValueState state = ValueState::Absent;
+    std::uint8_t from = 0;   // first character in the group (fields lie within a group's first five)
+    std::uint8_t count = 0;  // characters; fewer than asked for when the group is too short
     int value = 0;
-    std::string_view chars;
 
     bool ok() const { return state == ValueState::Reported; }
+    /// The characters of the field in `group`, the group it was read from.
+    std::string_view chars(std::string_view group) const { return group.substr(from, count); }
 };
 
-Field field(std::string_view group, std::size_t from, std::size_t count) {
-    Field f;
-    f.chars = group.substr(std::min(from, group.size()), count);
-    if (f.chars.size() != count) {
-        f.state = ValueState::Invalid;
-        return f;
-    }
-    int slashes = 0;
-    int digits = 0;
+// A field that runs past the end of its group: what there is of it is invalid.
+[[gnu::noinline]] Field shortField(std::string_view group, std::size_t from) {
+    const std::size_t start = std::min(from, group.size());
+    return {ValueState::Invalid, static_cast<std::uint8_t>(start),
+            static_cast<std::uint8_t>(group.size() - start), 0};
+}
+
+// Called for nearly every character of a report, so it reads each character once and decides at the end.
+// Always inlined: with its place and length known at the call, it shrinks to a few instructions per
+// character.
+[[gnu::always_inline]] inline Field field(std::string_view group, std::size_t from, std::size_t count) {
+    if (from > group.size() || group.size() - from < count) [[unlikely]]
+        return shortField(group, from);
+    bool digits = true;
+    bool solidi = true;
     int value = 0;
-    for (char c : f.chars) {
-        if (isDigit(c)) {
-            value = value * 10 + (c - '0');
-            ++digits;
-        } else if (c == '/') {
-            ++slashes;
-        }
+    for (const char c : std::string_view(group.data() + from, count)) {
+        digits = digits && isDigit(c);
+        solidi = solidi && c == '/';
+        value = value * 10 + (c - '0');  // meaningful only when every character is a digit
     }
-    if (digits == static_cast<int>(count)) {
-        f.state = ValueState::Reported;
-        f.value = value;
-    } else if (slashes == static_cast<int>(count)) {
-        f.state = ValueState::NotReported;
-    } else {
-        f.state = ValueState::Invalid;
-    }
-    return f;
+    const ValueState state = digits   ? ValueState::Reported
+                             : solidi ? ValueState::NotReported
+                                      : ValueState::Invalid;
+    return {state, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(count), digits ? value : 0};
 }
 
 bool allDigitsOrSolidi(std::string_view group) {
@@ -106,7 +114,7 @@ void setReported(Observed<T>& target, T value) {
 }
 
 template <class T>
-void setFrom(Observed<T>& target, const Field& f, T value) {
+void setFrom(Observed<T>& target, Field f, T value) {
     if (f.state == ValueState::Reported) {
         setReported(target, value);
     } else if (f.state == ValueState::NotReported) {
@@ -114,14 +122,13 @@ void setFrom(Observed<T>& target, const Field& f, T value) {
     }
 }
 
-// Height of the base of a cloud, hshs (code table 1677), in metres; the range's lower bound for 90-99.
-struct CloudHeight {
-    bool valid = false;
-    double metres = 0;
-    std::string_view meaning;
-};
+// The code tables below whose figures stand for a computed value set it and its meaning straight into the
+// element. (Handing both back in a small struct made the compiler write the meaning out in two halves and
+// read it back whole, a stall on every group.)
 
-CloudHeight cloudHeight(int hs) {
+// Height of the base of a cloud, hshs (code table 1677), in metres; the range's lower bound for 90-99.
+// False for 51 to 55, which the table does not use.
+bool setCloudHeight(Element& e, int hs) {
     static constexpr std::string_view kRanges[] = {
         "less than 50 m", "50 to 100 m",
         "100 to 200 m",   "200 to 300 m",
@@ -130,47 +137,74 @@ CloudHeight cloudHeight(int hs) {
         "2000 to 2500 m", "2500 m or more, or no clouds",
     };
     static constexpr double kLower[] = {0, 50, 100, 200, 300, 600, 1000, 1500, 2000, 2500};
-    if (hs <= 50) return {true, 30.0 * hs, hs == 0 ? "less than 30 m" : "in steps of 30 m"};
-    if (hs <= 55) return {};
-    if (hs <= 80) return {true, 300.0 * (hs - 50), "in steps of 300 m"};
-    if (hs <= 88) return {true, 9000.0 + 1500.0 * (hs - 80), "in steps of 1500 m"};
-    if (hs == 89) return {true, 21000, "greater than 21000 m"};
-    return {true, kLower[hs - 90], kRanges[hs - 90]};
+    if (hs <= 50) {
+        e.value = 30.0 * hs;
+        e.meaning = hs == 0 ? "less than 30 m"sv : "in steps of 30 m"sv;
+    } else if (hs <= 55) {
+        return false;
+    } else if (hs <= 80) {
+        e.value = 300.0 * (hs - 50);
+        e.meaning = "in steps of 300 m";
+    } else if (hs <= 88) {
+        e.value = 9000.0 + 1500.0 * (hs - 80);
+        e.meaning = "in steps of 1500 m";
+    } else if (hs == 89) {
+        e.value = 21000;
+        e.meaning = "greater than 21000 m";
+    } else {
+        e.value = kLower[hs - 90];
+        e.meaning = kRanges[hs - 90];
+    }
+    return true;
 }
 
-// Horizontal visibility, VV (code table 4377), in metres.
-struct Visibility {
-    bool valid = false;
-    double metres = 0;
-    std::string_view meaning;
-};
-
-Visibility visibility(int vv) {
+// Horizontal visibility, VV (code table 4377), in metres. False for 51 to 55, which the table does not use.
+bool setVisibility(Element& e, int vv) {
     static constexpr double kShort[] = {0, 50, 200, 500, 1000, 2000, 4000, 10000, 20000, 50000};
     static constexpr std::string_view kShortMeaning[] = {
         "less than 50 m", "50 m", "200 m", "500 m", "1 km", "2 km", "4 km", "10 km", "20 km", "50 km or more",
     };
-    if (vv == 0) return {true, 0, "less than 100 m"};
-    if (vv <= 50) return {true, 100.0 * vv, "in steps of 100 m"};
-    if (vv <= 55) return {};
-    if (vv <= 80) return {true, 1000.0 * (vv - 50), "in steps of 1 km"};
-    if (vv <= 88) return {true, 30000.0 + 5000.0 * (vv - 80), "in steps of 5 km"};
-    if (vv == 89) return {true, 70000, "greater than 70 km"};
-    return {true, kShort[vv - 90], kShortMeaning[vv - 90]};
+    if (vv == 0) {
+        e.value = 0;
+        e.meaning = "less than 100 m";
+    } else if (vv <= 50) {
+        e.value = 100.0 * vv;
+        e.meaning = "in steps of 100 m";
+    } else if (vv <= 55) {
+        return false;
+    } else if (vv <= 80) {
+        e.value = 1000.0 * (vv - 50);
+        e.meaning = "in steps of 1 km";
+    } else if (vv <= 88) {
+        e.value = 30000.0 + 5000.0 * (vv - 80);
+        e.meaning = "in steps of 5 km";
+    } else if (vv == 89) {
+        e.value = 70000;
+        e.meaning = "greater than 70 km";
+    } else {
+        e.value = kShort[vv - 90];
+        e.meaning = kShortMeaning[vv - 90];
+    }
+    return true;
 }
 
 // Amount of precipitation, RRR (code table 3590), in millimetres.
-struct Precipitation {
-    double mm = 0;
-    std::string_view meaning;
-};
-
-Precipitation precipitation(int rrr) {
-    if (rrr == 0) return {0, "nil"};
-    if (rrr <= 988) return {static_cast<double>(rrr), ""};
-    if (rrr == 989) return {989, "989 mm or more"};
-    if (rrr == 990) return {0, "trace"};
-    return {0.1 * (rrr - 990), "tenths of a millimetre"};
+void setPrecipitation(Element& e, int rrr) {
+    if (rrr == 0) {
+        e.value = 0;
+        e.meaning = "nil";
+    } else if (rrr <= 988) {
+        e.value = rrr;
+    } else if (rrr == 989) {
+        e.value = 989;
+        e.meaning = "989 mm or more";
+    } else if (rrr == 990) {
+        e.value = 0;
+        e.meaning = "trace";
+    } else {
+        e.value = 0.1 * (rrr - 990);
+        e.meaning = "tenths of a millimetre";
+    }
 }
 
 /// Which forms a section-3 9SpSpspsp group takes that this reader interprets (code table 3778).
@@ -224,6 +258,18 @@ constexpr std::string_view kDayRadiationForms[] = {"0F24F24F24F24", "1F24F24F24F
                                                    "3F24F24F24F24", "4F24F24F24F24", "5F24F24F24F24",
                                                    "6F24F24F24F24"};
 
+// The four groups that carry a temperature as snTTT.
+struct TemperatureGroup {
+    std::string_view name;    // the element
+    std::string_view symbol;  // TTT in messages
+    std::string_view words;   // the value in a message
+    bool dewPoint;            // may be 29UUU instead, is checked against the air temperature
+};
+constexpr TemperatureGroup kAirTemperature{"air_temperature", "TTT", "air temperature", false};
+constexpr TemperatureGroup kDewPoint{"dew_point", "TdTdTd", "dew point", true};
+constexpr TemperatureGroup kMaximumTemperature{"maximum_temperature", "TxTxTx", "temperature", false};
+constexpr TemperatureGroup kMinimumTemperature{"minimum_temperature", "TnTnTn", "temperature", false};
+
 // Ordering of the groups of a section: each group kind has a rank; a rank lower than one already seen is
 // out of order, a rank seen before is a repeat unless the kind may be repeated.
 struct SectionOrder {
@@ -244,7 +290,8 @@ class Decoder {
     SynopReport& m_r;
     std::size_t m_count;  // groups before the end of the report
     CommonValues& m_v = m_r.values;
-    std::size_t m_index = 0;  // the group being decoded
+    std::size_t m_index = 0;   // the group being decoded
+    std::string_view m_group;  // its characters: read many times per group, so found once
     ReportGroup* m_g = nullptr;
     bool m_take = true;  // whether this group's values go into the common values
     int m_section = 0;
@@ -274,26 +321,54 @@ class Decoder {
     double m_gustMs = -1;
 
     std::size_t groupCount() const { return m_count; }
-    std::string_view text(std::size_t i) const { return m_r.groupText(m_r.groups[i]); }
-    std::string_view current() const { return text(m_index); }
+    // The splitter made every group lie inside the text, so no bounds check is needed here.
+    std::string_view text(std::size_t i) const {
+        const ReportGroup& g = m_r.groups[i];
+        return std::string_view(m_r.text.data() + g.offset, g.length);
+    }
+    std::string_view current() const { return m_group; }
 
-    void begin(int section, std::string_view form);
-    void finish();
+    void begin(int section, std::string_view form) {
+        m_g = &m_r.groups[m_index];
+        m_g->section = static_cast<std::uint8_t>(section);
+        m_g->form = form;
+        m_g->firstElement = static_cast<std::uint32_t>(m_r.elements.size());
+        m_take = true;
+    }
+    void finish() {
+        m_g->elementCount = static_cast<std::uint32_t>(m_r.elements.size()) - m_g->firstElement;
+        ++m_index;
+        m_group = m_index < m_count ? text(m_index) : std::string_view();
+    }
     void flag(GroupStatus status, std::string_view message);
+    // A message in pieces, appended one after the other rather than joined into a temporary first.
+    void flag(GroupStatus status, std::initializer_list<std::string_view> pieces);
     std::string& openMessage(GroupStatus status);
     std::string& keepRaw();
 
+    Element& push(std::string_view name, std::string_view unit, ValueState state, double value, int code,
+                  std::string_view codeTable, std::string_view meaning);
+    Element& pushGrowing(const Element& e);
     Element& add(std::string_view name, std::string_view unit);
-    void addNumber(std::string_view name, std::string_view unit, const Field& f, double value);
-    const CodeRow* addCode(std::string_view name, std::string_view symbol, const CodeTable& table,
-                           const Field& f);
-    void addRaw(std::string_view name, const Field& f);
-    bool checkDigits(std::string_view symbol, const Field& f);
+    void addNumber(std::string_view name, std::string_view unit, Field f, double value);
+    const CodeRow* addCode(std::string_view name, std::string_view symbol, const CodeTable& table, Field f);
+    void addRaw(std::string_view name, Field f);
+    bool checkDigits(std::string_view symbol, Field f);
     bool checkLength(std::size_t length);
     bool place(int rank, bool repeatable);
+    bool placeBadly(int rank, bool repeat);
+    const CodeRow* addUncoded(std::string_view name, std::string_view symbol, const CodeTable& table,
+                              Field f);
+
+    // The messages of the checks above, kept apart so that the checks stay small on the common path.
+    void codeNotInTable(std::string_view symbol, const CodeTable& table, Field f);
+    void nonDigit(std::string_view symbol, Field f);
+    void wrongLength(std::size_t length);
+    void repeated();
+    void outOfOrder();
 
     double toMetresPerSecond(double speed) const;
-    void speedElement(std::string_view name, const Field& f, std::string_view symbol, bool checkRange);
+    void speedElement(std::string_view name, Field f, std::string_view symbol, bool checkRange);
 
     // Section 0.
     void decodeSectionZero();
@@ -309,7 +384,7 @@ class Decoder {
     void decodeIndicators();
     void decodeCloudAndWind();
     void decodeHighSpeed();
-    void decodeTemperature(std::string_view name, Observed<double>* target, bool allowHumidity);
+    void decodeTemperature(const TemperatureGroup& kind, Observed<double>* target);
     void decodeStationPressure();
     void decodePressureOrGeopotential();
     void decodeTendency();
@@ -328,32 +403,55 @@ class Decoder {
     // Section 4.
     void decodeSectionFourGroup();
 
-    bool decodeHeader();
+    // Every group is asked first whether it starts a section, so the quick test is made here.
+    bool decodeHeader() {
+        const std::string_view g = current();
+        if ((g.size() != 3 && g.size() != 5) || g[0] != g[1] || g[1] != g[2]) return false;
+        return decodeSectionStart();
+    }
+    bool decodeSectionStart();
     void notPlaced(std::string_view why);
     void finalChecks();
-    void problemAt(std::size_t group, GroupStatus status, std::string_view message);
+    void problemAt(std::size_t group, GroupStatus status, std::initializer_list<std::string_view> pieces);
 };
 
-void Decoder::begin(int section, std::string_view form) {
-    m_g = &m_r.groups[m_index];
-    m_g->section = static_cast<std::uint8_t>(section);
-    m_g->form = form;
-    m_g->firstElement = static_cast<std::uint32_t>(m_r.elements.size());
-    m_take = true;
+// The report counts its groups by status as the statuses are raised, so the verdict needs no pass over the
+// groups of its own. Every group starts as Decoded, which is not counted.
+void countStatus(ReportVerdict& verdict, GroupStatus status, int change) {
+    switch (status) {
+        case GroupStatus::Decoded:
+            break;
+        case GroupStatus::Suspicious:
+            verdict.suspicious += change;
+            break;
+        case GroupStatus::Invalid:
+            verdict.invalid += change;
+            break;
+        case GroupStatus::NotPlaced:
+            verdict.notPlaced += change;
+            break;
+    }
 }
 
-void Decoder::finish() {
-    m_g->elementCount = static_cast<std::uint32_t>(m_r.elements.size()) - m_g->firstElement;
-    ++m_index;
+void raiseStatus(ReportVerdict& verdict, ReportGroup& g, GroupStatus status) {
+    if (status <= g.status) return;
+    countStatus(verdict, g.status, -1);
+    countStatus(verdict, status, 1);
+    g.status = status;
 }
 
 std::string& Decoder::openMessage(GroupStatus status) {
-    if (status > m_g->status) m_g->status = status;
+    raiseStatus(m_r.verdict, *m_g, status);
     if (!m_g->message.empty()) m_g->message += "; ";
     return m_g->message;
 }
 
 void Decoder::flag(GroupStatus status, std::string_view message) { openMessage(status) += message; }
+
+void Decoder::flag(GroupStatus status, std::initializer_list<std::string_view> pieces) {
+    std::string& m = openMessage(status);
+    for (const std::string_view piece : pieces) m += piece;
+}
 
 // A group left to regional or national rules is placed and sound as far as the code form goes: its status
 // stays as it is, and the message says why its content was not interpreted.
@@ -362,53 +460,77 @@ std::string& Decoder::keepRaw() {
     return openMessage(GroupStatus::Decoded);
 }
 
-void Decoder::problemAt(std::size_t group, GroupStatus status, std::string_view message) {
+void Decoder::problemAt(std::size_t group, GroupStatus status,
+                        std::initializer_list<std::string_view> pieces) {
     ReportGroup& g = m_r.groups[group];
-    if (status > g.status) g.status = status;
+    raiseStatus(m_r.verdict, g, status);
     if (!g.message.empty()) g.message += "; ";
-    g.message += message;
+    for (const std::string_view piece : pieces) g.message += piece;
+}
+
+// Appends an element to the report's list. The list is sized for the text up front, so it nearly always has
+// room: that case is written out on its own, so that it compiles to the stores of the members and nothing to
+// save or restore around them; growing the list is kept out of line. The element is built whole rather than
+// value-initialised and then filled, which would clear all of it first.
+inline Element& Decoder::push(std::string_view name, std::string_view unit, ValueState state, double value,
+                              int code, std::string_view codeTable, std::string_view meaning) {
+    std::vector<Element>& list = m_r.elements;
+    if (list.size() == list.capacity()) [[unlikely]]
+        return pushGrowing(Element{name, unit, state, value, code, codeTable, meaning});
+    list.push_back(Element{name, unit, state, value, code, codeTable, meaning});
+    return list.back();
+}
+
+[[gnu::noinline]] Element& Decoder::pushGrowing(const Element& e) {
+    m_r.elements.push_back(e);
+    return m_r.elements.back();
 }
 
 Element& Decoder::add(std::string_view name, std::string_view unit) {
-    Element& e = m_r.elements.emplace_back();
-    e.name = name;
-    e.unit = unit;
-    return e;
+    return push(name, unit, ValueState::Absent, 0.0, -1, {}, {});
 }
 
-void Decoder::addNumber(std::string_view name, std::string_view unit, const Field& f, double value) {
+void Decoder::addNumber(std::string_view name, std::string_view unit, Field f, double value) {
     Element& e = add(name, unit);
     e.state = f.state;
     if (f.ok()) e.value = value;
 }
 
+// A figure found in its table is the common case and is handled here alone, so that it needs no frame;
+// everything else goes to addUncoded.
 const CodeRow* Decoder::addCode(std::string_view name, std::string_view symbol, const CodeTable& table,
-                                const Field& f) {
-    Element& e = add(name, "");
-    e.state = f.state;
-    e.codeTable = table.number;
-    if (!f.ok()) {
-        checkDigits(symbol, f);
-        return nullptr;
-    }
-    e.code = f.value;
-    e.value = f.value;
-    const CodeRow* row = table.find(f.value);
-    if (row == nullptr) {
-        e.state = ValueState::Invalid;
-        std::string& m = openMessage(GroupStatus::Invalid);
-        m += symbol;
-        m += " = ";
-        m += f.chars;
-        m += " is not in code table ";
-        m += table.number;
-        return nullptr;
-    }
-    e.meaning = row->meaning;
+                                Field f) {
+    const CodeRow* row = f.ok() ? table.find(f.value) : nullptr;
+    if (row == nullptr) [[unlikely]]
+        return addUncoded(name, symbol, table, f);
+    push(name, "", ValueState::Reported, f.value, f.value, table.number, row->meaning);
     return row;
 }
 
-void Decoder::addRaw(std::string_view name, const Field& f) {
+// The element of a code figure that is not reported, not a number or not in its table. Kept out of line (the
+// compiler would otherwise fold it back into addCode, which would then need a frame for every figure).
+[[gnu::noinline]] const CodeRow* Decoder::addUncoded(std::string_view name, std::string_view symbol,
+                                                     const CodeTable& table, Field f) {
+    if (!f.ok()) {
+        push(name, "", f.state, 0.0, -1, table.number, {});
+        checkDigits(symbol, f);
+    } else {
+        push(name, "", ValueState::Invalid, f.value, f.value, table.number, {});
+        codeNotInTable(symbol, table, f);
+    }
+    return nullptr;
+}
+
+void Decoder::codeNotInTable(std::string_view symbol, const CodeTable& table, Field f) {
+    std::string& m = openMessage(GroupStatus::Invalid);
+    m += symbol;
+    m += " = ";
+    m += f.chars(current());
+    m += " is not in code table ";
+    m += table.number;
+}
+
+void Decoder::addRaw(std::string_view name, Field f) {
     Element& e = add(name, "");
     e.state = f.state;
     if (f.ok()) {
@@ -417,19 +539,30 @@ void Decoder::addRaw(std::string_view name, const Field& f) {
     }
 }
 
-bool Decoder::checkDigits(std::string_view symbol, const Field& f) {
-    if (f.state != ValueState::Invalid) return true;
-    std::string& m = openMessage(GroupStatus::Invalid);
-    m += symbol;
-    m += " = \"";
-    appendQuoted(m, f.chars);
-    m += "\": a non-digit where a digit must be";
+bool Decoder::checkDigits(std::string_view symbol, Field f) {
+    if (f.state != ValueState::Invalid) [[likely]]
+        return true;
+    nonDigit(symbol, f);
     return false;
 }
 
+void Decoder::nonDigit(std::string_view symbol, Field f) {
+    std::string& m = openMessage(GroupStatus::Invalid);
+    m += symbol;
+    m += " = \"";
+    appendQuoted(m, f.chars(current()));
+    m += "\": a non-digit where a digit must be";
+}
+
 bool Decoder::checkLength(std::size_t length) {
+    if (current().size() == length) [[likely]]
+        return true;
+    wrongLength(length);
+    return false;
+}
+
+void Decoder::wrongLength(std::size_t length) {
     const std::string_view g = current();
-    if (g.size() == length) return true;
     std::string& m = openMessage(GroupStatus::Invalid);
     m += '"';
     appendQuoted(m, g);
@@ -437,43 +570,59 @@ bool Decoder::checkLength(std::size_t length) {
     appendInt(m, static_cast<long>(g.size()));
     m += g.size() == 1 ? " character; the group has " : " characters; the group has ";
     appendInt(m, static_cast<long>(length));
-    return false;
 }
 
 bool Decoder::place(int rank, bool repeatable) {
     const std::uint32_t bit = 1u << rank;
-    if ((m_order.seen & bit) != 0 && !repeatable) {
-        std::string& m = openMessage(GroupStatus::Invalid);
-        m += "a second ";
-        m += m_g->form;
-        m += " group in section ";
-        appendInt(m, m_section);
-        m += "; the first one is used";
+    const bool repeat = (m_order.seen & bit) != 0 && !repeatable;
+    if (repeat || rank < m_order.lastRank) [[unlikely]]
+        return placeBadly(rank, repeat);
+    m_order.lastRank = rank;
+    // Copied as pointer and length: begin() has just stored them one by one, and a single wide load of both
+    // would have to wait until those stores are written through.
+    m_order.lastForm = std::string_view(m_g->form.data(), m_g->form.size());
+    m_order.seen |= bit;
+    return true;
+}
+
+// A repeat is not taken; a group out of order is, with a warning. Out of line for the same reason as
+// addUncoded.
+[[gnu::noinline]] bool Decoder::placeBadly(int rank, bool repeat) {
+    if (repeat) {
+        repeated();
         m_take = false;
         return false;
     }
-    if (rank < m_order.lastRank) {
-        std::string& m = openMessage(GroupStatus::Suspicious);
-        m += "out of order: ";
-        m += m_g->form;
-        m += " comes before ";
-        m += m_order.lastForm;
-        m += " in section ";
-        appendInt(m, m_section);
-    } else {
-        m_order.lastRank = rank;
-        m_order.lastForm = m_g->form;
-    }
-    m_order.seen |= bit;
+    outOfOrder();
+    m_order.seen |= 1u << rank;
     return true;
+}
+
+void Decoder::repeated() {
+    std::string& m = openMessage(GroupStatus::Invalid);
+    m += "a second ";
+    m += m_g->form;
+    m += " group in section ";
+    appendInt(m, m_section);
+    m += "; the first one is used";
+}
+
+void Decoder::outOfOrder() {
+    std::string& m = openMessage(GroupStatus::Suspicious);
+    m += "out of order: ";
+    m += m_g->form;
+    m += " comes before ";
+    m += m_order.lastForm;
+    m += " in section ";
+    appendInt(m, m_section);
 }
 
 double Decoder::toMetresPerSecond(double speed) const {
     return m_r.windUnit == WindUnit::Knots ? speed * kMetresPerSecondPerKnot : speed;
 }
 
-void Decoder::speedElement(std::string_view name, const Field& f, std::string_view symbol, bool checkRange) {
-    Element& e = add(name, m_r.windUnit == WindUnit::Unknown ? "" : "m/s");
+void Decoder::speedElement(std::string_view name, Field f, std::string_view symbol, bool checkRange) {
+    Element& e = add(name, m_r.windUnit == WindUnit::Unknown ? ""sv : "m/s"sv);
     e.state = f.state;
     if (!f.ok()) {
         checkDigits(symbol, f);
@@ -526,7 +675,7 @@ void Decoder::decodeDayHourWind() {
             } else {
                 m_r.elements.back().state = ValueState::Invalid;
                 flag(GroupStatus::Invalid,
-                     "YY = " + std::string(yy.chars) + " is not a day of the month (01 to 31)");
+                     {"YY = ", yy.chars(current()), " is not a day of the month (01 to 31)"});
             }
         } else if (yy.state == ValueState::NotReported) {
             m_r.day.state = ValueState::NotReported;
@@ -538,7 +687,7 @@ void Decoder::decodeDayHourWind() {
                 m_r.minute.state = ValueState::NotReported;
             } else {
                 m_r.elements.back().state = ValueState::Invalid;
-                flag(GroupStatus::Invalid, "GG = " + std::string(gg.chars) + " is not an hour (00 to 23)");
+                flag(GroupStatus::Invalid, {"GG = ", gg.chars(current()), " is not an hour (00 to 23)"});
             }
         } else if (gg.state == ValueState::NotReported) {
             m_r.hour.state = ValueState::NotReported;
@@ -557,7 +706,7 @@ void Decoder::decodeDayHourWind() {
 // IIiii: block and station number.
 void Decoder::decodeStationNumber() {
     begin(0, "IIiii");
-    m_r.stationId = std::string(current());
+    m_r.stationId.assign(current());
     if (checkLength(5)) {
         const Field id = field(current(), 0, 5);
         addNumber("station_number", "", id, id.value);
@@ -579,8 +728,7 @@ void Decoder::decodeLatitude() {
             if (checkDigits("LaLaLa", la) && la.ok()) {
                 if (la.value > 900) {
                     m_r.elements.back().state = ValueState::Invalid;
-                    flag(GroupStatus::Invalid,
-                         "LaLaLa = " + std::string(la.chars) + " is above 90.0 degrees");
+                    flag(GroupStatus::Invalid, {"LaLaLa = ", la.chars(current()), " is above 90.0 degrees"});
                 } else {
                     setReported(m_r.latitudeDeg, 0.1 * la.value);
                 }
@@ -603,7 +751,7 @@ void Decoder::decodeLongitude() {
         if (checkDigits("LoLoLoLo", lo) && lo.ok()) {
             if (lo.value > 1800) {
                 m_r.elements.back().state = ValueState::Invalid;
-                flag(GroupStatus::Invalid, "LoLoLoLo = " + std::string(lo.chars) + " is above 180.0 degrees");
+                flag(GroupStatus::Invalid, {"LoLoLoLo = ", lo.chars(current()), " is above 180.0 degrees"});
             } else if (quadrant != nullptr) {
                 const bool west = quadrant->code == 5 || quadrant->code == 7;
                 const bool south = quadrant->code == 3 || quadrant->code == 5;
@@ -642,12 +790,12 @@ void Decoder::decodeMarsden() {
         if (ula.ok() && m_r.latitudeDeg.isReported() &&
             static_cast<int>(std::abs(m_r.latitudeDeg.value)) % 10 != ula.value) {
             flag(GroupStatus::Suspicious,
-                 "ULa = " + std::string(ula.chars) + " differs from the units digit of the latitude");
+                 {"ULa = ", ula.chars(current()), " differs from the units digit of the latitude"});
         }
         if (ulo.ok() && m_r.longitudeDeg.isReported() &&
             static_cast<int>(std::abs(m_r.longitudeDeg.value)) % 10 != ulo.value) {
             flag(GroupStatus::Suspicious,
-                 "ULo = " + std::string(ulo.chars) + " differs from the units digit of the longitude");
+                 {"ULo = ", ulo.chars(current()), " differs from the units digit of the longitude"});
         }
     }
     finish();
@@ -695,7 +843,7 @@ void Decoder::decodeSectionZero() {
     if (m_r.form == ReportForm::Sea || m_r.form == ReportForm::Mobile) {
         if (m_index < groupCount()) {
             begin(0, "D....D");
-            m_r.stationId = std::string(current());
+            m_r.stationId.assign(current());
             finish();
         }
         if (m_index < groupCount()) decodeDayHourWind();
@@ -772,15 +920,12 @@ void Decoder::decodeIndicators() {
         vis.codeTable = "4377";
         if (vv.ok()) {
             vis.code = vv.value;
-            const Visibility v = visibility(vv.value);
-            if (v.valid) {
-                vis.value = v.metres;
-                vis.meaning = v.meaning;
-                setReported(m_v.visibilityM, v.metres);
+            if (setVisibility(vis, vv.value)) {
+                setReported(m_v.visibilityM, vis.value);
             } else {
                 vis.state = ValueState::Invalid;
                 flag(GroupStatus::Invalid,
-                     "VV = " + std::string(vv.chars) + " is not in code table 4377 (51 to 55 are not used)");
+                     {"VV = ", vv.chars(current()), " is not in code table 4377 (51 to 55 are not used)"});
             }
         } else {
             checkDigits("VV", vv);
@@ -824,8 +969,8 @@ void Decoder::decodeCloudAndWind() {
                 setReported(m_v.windDirectionDeg, dir.value);
             } else {
                 dir.state = ValueState::Invalid;
-                flag(GroupStatus::Invalid, "dd = " + std::string(dd.chars) +
-                                               " is not a wind direction (code table 0877: 00 to 36, or 99)");
+                flag(GroupStatus::Invalid, {"dd = ", dd.chars(current()),
+                                            " is not a wind direction (code table 0877: 00 to 36, or 99)"});
             }
         } else {
             checkDigits("dd", dd);
@@ -848,10 +993,10 @@ void Decoder::decodeCloudAndWind() {
         if (dd.ok() && ff.ok()) {
             if (dd.value == 0 && ff.value != 0) {
                 flag(GroupStatus::Suspicious,
-                     "dd = 00 (calm) with ff = " + std::string(ff.chars) + ": calm has speed 00");
+                     {"dd = 00 (calm) with ff = ", ff.chars(current()), ": calm has speed 00"});
             } else if (dd.value != 0 && dd.value <= 36 && ff.value == 0) {
                 flag(GroupStatus::Suspicious,
-                     "ff = 00 (calm) with dd = " + std::string(dd.chars) + ": calm has direction 00");
+                     {"ff = 00 (calm) with dd = ", dd.chars(current()), ": calm has direction 00"});
             }
         }
     }
@@ -876,7 +1021,7 @@ void Decoder::decodeHighSpeed() {
         }
         if (fff.ok() && fff.value < 99) {
             flag(GroupStatus::Suspicious,
-                 "fff = " + std::string(fff.chars) + " is below 99: ff alone would do");
+                 {"fff = ", fff.chars(current()), " is below 99: ff alone would do"});
         }
     }
     m_expectHighSpeed = false;
@@ -885,17 +1030,19 @@ void Decoder::decodeHighSpeed() {
 
 // 1snTTT, 2snTdTdTd, 1snTxTxTx, 2snTnTnTn: a temperature in tenths of a degree; sn 9 in a section 1
 // 2-group makes it 29UUU, relative humidity.
-void Decoder::decodeTemperature(std::string_view name, Observed<double>* target, bool allowHumidity) {
+void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>* target) {
     const std::string_view g = current();
     const Field sn = field(g, 1, 1);
     const Field ttt = field(g, 2, 3);
+    // Only the dew point's group may be 29UUU instead.
+    const bool allowHumidity = kind.dewPoint;
     if (allowHumidity && sn.ok() && sn.value == 9) {
         m_g->form = "29UUU";
         addNumber("relative_humidity", "%", ttt, ttt.value);
         if (checkDigits("UUU", ttt) && ttt.ok()) {
             if (ttt.value > 100) {
                 m_r.elements.back().state = ValueState::Invalid;
-                flag(GroupStatus::Invalid, "UUU = " + std::string(ttt.chars) + " is above 100 %");
+                flag(GroupStatus::Invalid, {"UUU = ", ttt.chars(current()), " is above 100 %"});
             } else if (m_take) {
                 setReported(m_v.relativeHumidityPercent, static_cast<double>(ttt.value));
             }
@@ -904,22 +1051,18 @@ void Decoder::decodeTemperature(std::string_view name, Observed<double>* target,
         }
         return;
     }
-    Element& e = add(name, "degC");
+    Element& e = add(kind.name, "degC");
     e.state = ttt.state;
     if (sn.state == ValueState::Invalid || (sn.ok() && sn.value > 1)) {
         e.state = ValueState::Invalid;
         std::string& m = openMessage(GroupStatus::Invalid);
         m += "sn = \"";
-        appendQuoted(m, sn.chars);
+        appendQuoted(m, sn.chars(current()));
         m += allowHumidity ? "\" is not a sign (code table 3845: 0 or 1; 9 for humidity)"
                            : "\" is not a sign (code table 3845: 0 or 1)";
         return;
     }
-    const std::string_view symbol = name == "air_temperature"       ? "TTT"
-                                    : name == "dew_point"           ? "TdTdTd"
-                                    : name == "maximum_temperature" ? "TxTxTx"
-                                                                    : "TnTnTn";
-    if (!checkDigits(symbol, ttt)) return;
+    if (!checkDigits(kind.symbol, ttt)) return;
     if (!ttt.ok()) {
         if (m_take && target != nullptr) target->state = ValueState::NotReported;
         return;
@@ -931,14 +1074,12 @@ void Decoder::decodeTemperature(std::string_view name, Observed<double>* target,
     }
     const double value = (sn.value == 1 ? -0.1 : 0.1) * ttt.value;
     e.value = value;
-    const bool dewPoint = name == "dew_point";
     const double low = -80.0;
-    const double high = dewPoint ? 40.0 : 60.0;
+    const double high = kind.dewPoint ? 40.0 : 60.0;
     if (value < low || value > high) {
         std::string& m = openMessage(GroupStatus::Suspicious);
-        m += name == "air_temperature" ? "air temperature "
-             : name == "dew_point"     ? "dew point "
-                                       : "temperature ";
+        m += kind.words;
+        m += ' ';
         appendNumber(m, value, 1);
         m += " degC is outside ";
         appendNumber(m, low, 0);
@@ -946,7 +1087,7 @@ void Decoder::decodeTemperature(std::string_view name, Observed<double>* target,
         appendNumber(m, high, 0);
         m += " degC";
     }
-    if (dewPoint && m_v.airTemperatureC.isReported() && value > m_v.airTemperatureC.value + 1e-9) {
+    if (kind.dewPoint && m_v.airTemperatureC.isReported() && value > m_v.airTemperatureC.value + 1e-9) {
         std::string& m = openMessage(GroupStatus::Suspicious);
         m += "dew point ";
         appendNumber(m, value, 1);
@@ -1043,7 +1184,7 @@ void Decoder::decodeTendency() {
     addNumber("pressure_change_3h", "hPa", ppp, sign * 0.1 * ppp.value);
     if (!checkDigits("ppp", ppp)) return;
     if (row != nullptr && row->code == 4 && ppp.ok() && ppp.value != 0) {
-        flag(GroupStatus::Suspicious, "a = 4 (steady) with a change of " + std::string(ppp.chars));
+        flag(GroupStatus::Suspicious, {"a = 4 (steady) with a change of ", ppp.chars(current())});
     }
     if (!m_take) return;
     if (row != nullptr)
@@ -1061,12 +1202,11 @@ void Decoder::decodePrecipitation(int sectionIndex) {
     Element& amount = add("precipitation_amount", "mm");
     amount.state = rrr.state;
     amount.codeTable = "3590";
-    Precipitation p;
+    double amountMm = 0;
     if (rrr.ok()) {
-        p = precipitation(rrr.value);
         amount.code = rrr.value;
-        amount.value = p.mm;
-        amount.meaning = p.meaning;
+        setPrecipitation(amount, rrr.value);
+        amountMm = amount.value;
     } else {
         checkDigits("RRR", rrr);
     }
@@ -1091,7 +1231,7 @@ void Decoder::decodePrecipitation(int sectionIndex) {
     if (!m_take) return;
     Observed<double>& mm = sectionIndex == 0 ? m_v.precipitationMm : m_v.precipitationSection3Mm;
     Observed<double>& h = sectionIndex == 0 ? m_v.precipitationPeriodH : m_v.precipitationSection3PeriodH;
-    setFrom(mm, rrr, p.mm);
+    setFrom(mm, rrr, amountMm);
     if (period.state == ValueState::Reported)
         setReported(h, hours);
     else if (tr.state == ValueState::NotReported)
@@ -1107,16 +1247,16 @@ void Decoder::decodeWeather() {
     const Field w1 = field(current(), 3, 1);
     const Field w2 = field(current(), 4, 1);
     const CodeRow* present =
-        addCode("present_weather", automatic ? "wawa" : "ww",
+        addCode("present_weather", automatic ? "wawa"sv : "ww"sv,
                 automatic ? codes::kAutomaticPresentWeather : codes::kPresentWeather, ww);
     const CodeTable& past = automatic ? codes::kAutomaticPastWeather : codes::kPastWeather;
-    const CodeRow* first = addCode("past_weather_1", automatic ? "Wa1" : "W1", past, w1);
-    const CodeRow* second = addCode("past_weather_2", automatic ? "Wa2" : "W2", past, w2);
+    const CodeRow* first = addCode("past_weather_1", automatic ? "Wa1"sv : "W1"sv, past, w1);
+    const CodeRow* second = addCode("past_weather_2", automatic ? "Wa2"sv : "W2"sv, past, w2);
     // The past weather is coded so that W1 holds the higher figure.
     if (first != nullptr && second != nullptr && second->code > first->code) {
-        flag(GroupStatus::Suspicious, std::string(automatic ? "Wa2" : "W2") + " = " + std::string(w2.chars) +
-                                          " is higher than " + (automatic ? "Wa1" : "W1") + " = " +
-                                          std::string(w1.chars) + "; the higher figure goes first");
+        flag(GroupStatus::Suspicious,
+             {automatic ? "Wa2" : "W2", " = ", w2.chars(current()), " is higher than ",
+              (automatic ? "Wa1" : "W1"), " = ", w1.chars(current()), "; the higher figure goes first"});
     }
     if (!m_take) return;
     if (present != nullptr)
@@ -1144,14 +1284,14 @@ void Decoder::decodeClouds() {
     const CodeRow* middle = addCode("middle_cloud_type", "CM", codes::kMiddleCloud, cm);
     const CodeRow* high = addCode("high_cloud_type", "CH", codes::kHighCloud, ch);
     if (amount != nullptr && m_n >= 0 && m_n <= 8 && amount->code <= 8 && amount->code > m_n) {
-        flag(GroupStatus::Suspicious, "Nh = " + std::string(nh.chars) +
-                                          " is more than the total cloud cover N = " + std::to_string(m_n));
+        flag(GroupStatus::Suspicious,
+             {"Nh = ", nh.chars(current()), " is more than the total cloud cover N = ", std::to_string(m_n)});
     }
     const bool anyCloud = (amount != nullptr && amount->code > 0) || (low != nullptr && low->code > 0) ||
                           (middle != nullptr && middle->code > 0) || (high != nullptr && high->code > 0);
     if (m_n == 0 && anyCloud) flag(GroupStatus::Suspicious, "N = 0 (no cloud), but this group reports cloud");
     if (!m_take) return;
-    auto put = [](Observed<int>& target, const CodeRow* row, const Field& f) {
+    auto put = [](Observed<int>& target, const CodeRow* row, Field f) {
         if (row != nullptr)
             setReported(target, row->code);
         else if (f.state == ValueState::NotReported)
@@ -1173,12 +1313,12 @@ void Decoder::decodeExactTime() {
     const bool minuteOk = checkDigits("gg", mm);
     if (gg.ok() && gg.value > 23) {
         m_r.elements[m_r.elements.size() - 2].state = ValueState::Invalid;
-        flag(GroupStatus::Invalid, "GG = " + std::string(gg.chars) + " is not an hour (00 to 23)");
+        flag(GroupStatus::Invalid, {"GG = ", gg.chars(current()), " is not an hour (00 to 23)"});
         return;
     }
     if (mm.ok() && mm.value > 59) {
         m_r.elements.back().state = ValueState::Invalid;
-        flag(GroupStatus::Invalid, "gg = " + std::string(mm.chars) + " is not a minute (00 to 59)");
+        flag(GroupStatus::Invalid, {"gg = ", mm.chars(current()), " is not a minute (00 to 59)"});
         return;
     }
     if (m_take && hourOk && minuteOk && gg.ok() && mm.ok()) {
@@ -1206,10 +1346,10 @@ void Decoder::decodeSectionOneGroup() {
         place(digit, false);
         switch (digit) {
             case 1:
-                decodeTemperature("air_temperature", &m_v.airTemperatureC, false);
+                decodeTemperature(kAirTemperature, &m_v.airTemperatureC);
                 break;
             case 2:
-                decodeTemperature("dew_point", &m_v.dewPointC, true);
+                decodeTemperature(kDewPoint, &m_v.dewPointC);
                 break;
             case 3:
                 decodeStationPressure();
@@ -1346,8 +1486,8 @@ void Decoder::decodeSectionTwoGroup() {
                     } else {
                         e.state = ValueState::Invalid;
                         flag(GroupStatus::Invalid,
-                             "dw = " + std::string(f.chars) +
-                                 " is not a direction (code table 0877: 00 to 36, or 99)");
+                             {"dw = ", f.chars(current()),
+                              " is not a direction (code table 0877: 00 to 36, or 99)"});
                     }
                 } else {
                     checkDigits("dwdw", f);
@@ -1397,7 +1537,7 @@ void Decoder::decodeRadiation(int digit) {
         const std::string_view name =
             m_radiationOnly == 4 ? m_radiationSpecialName : kRadiationNames[static_cast<std::size_t>(digit)];
         addNumber(name, "kJ/m2", f, m_radiationDaily ? 10.0 * f.value : static_cast<double>(f.value));
-        checkDigits(m_radiationDaily ? "F24F24F24F24" : "FFFF", f);
+        checkDigits(m_radiationDaily ? "F24F24F24F24"sv : "FFFF"sv, f);
     }
     finish();
 }
@@ -1433,8 +1573,7 @@ void Decoder::decodeFiveGroup() {
                     e.value = sn.value == 1 ? -dt.value : dt.value;
                 } else {
                     e.state = ValueState::Invalid;
-                    flag(GroupStatus::Invalid,
-                         "sn = \"" + std::string(sn.chars) + "\" is not a sign (0 or 1)");
+                    flag(GroupStatus::Invalid, {"sn = \"", sn.chars(current()), "\" is not a sign (0 or 1)"});
                 }
             }
         }
@@ -1451,8 +1590,7 @@ void Decoder::decodeFiveGroup() {
                 addNumber("sunshine_duration_past_hour", "h", ss, 0.1 * ss.value);
                 if (ss.ok() && ss.value > 10) {
                     m_r.elements.back().state = ValueState::Invalid;
-                    flag(GroupStatus::Invalid,
-                         "SS = " + std::string(ss.chars) + " is more than one hour (10)");
+                    flag(GroupStatus::Invalid, {"SS = ", ss.chars(current()), " is more than one hour (10)"});
                 } else if (m_take) {
                     setFrom(m_v.sunshinePastHourH, ss, 0.1 * ss.value);
                 }
@@ -1478,11 +1616,11 @@ void Decoder::decodeFiveGroup() {
                 m_inRadiation = true;
                 m_radiationDaily = g[2] == '5';
                 m_radiationOnly = 4;
-                m_radiationSpecialName = g[4] == '7' ? "net_short_wave_radiation" : "direct_solar_radiation";
+                m_radiationSpecialName =
+                    g[4] == '7' ? "net_short_wave_radiation"sv : "direct_solar_radiation"sv;
             } else {
-                flag(GroupStatus::Invalid, "SSS = " + std::string(j.chars) +
-                                               " is more than 24 hours, and 55" + std::string(j.chars) +
-                                               " is no other 55-group");
+                flag(GroupStatus::Invalid, {"SSS = ", j.chars(current()), " is more than 24 hours, and 55",
+                                            j.chars(current()), " is no other 55-group"});
             }
             m_lastRadiationDigit = -1;
         }
@@ -1503,7 +1641,7 @@ void Decoder::decodeFiveGroup() {
             addCode("cloud_elevation_angle", "eC", codes::kElevation, field(g, 4, 1));
         }
     } else if (c1 == '8' || c1 == '9') {
-        begin(3, c1 == '8' ? "58p24p24p24" : "59p24p24p24");
+        begin(3, c1 == '8' ? "58p24p24p24"sv : "59p24p24p24"sv);
         if (checkLength(5)) {
             place(10, false);
             const Field p = field(g, 2, 3);
@@ -1514,8 +1652,8 @@ void Decoder::decodeFiveGroup() {
     } else {
         begin(3, "5j1j2j3j4");
         if (checkLength(5)) {
-            flag(GroupStatus::Invalid, std::string("j1 = \"") + std::string(g.substr(1, 1)) +
-                                           "\": a 5-group of section 3 has a digit there (code table 2061)");
+            flag(GroupStatus::Invalid, {"j1 = \"", g.substr(1, 1),
+                                        "\": a 5-group of section 3 has a digit there (code table 2061)"});
         }
     }
     finish();
@@ -1535,7 +1673,10 @@ void Decoder::decodeNineGroup() {
     const NineRow* row = nullptr;
     if (indicator.ok()) {
         for (const NineRow& r : kNineRows) {
-            if (r.indicator == indicator.value) row = &r;
+            if (r.indicator == indicator.value) {
+                row = &r;
+                break;
+            }
         }
     }
     if (row == nullptr) {
@@ -1600,8 +1741,8 @@ void Decoder::decodeNineGroup() {
                 } else {
                     e.state = ValueState::Invalid;
                     flag(GroupStatus::Invalid,
-                         "dd = " + std::string(two.chars) +
-                             " is not a wind direction (code table 0877: 00 to 36, or 99)");
+                         {"dd = ", two.chars(current()),
+                          " is not a wind direction (code table 0877: 00 to 36, or 99)"});
                 }
             } else {
                 checkDigits("dd", two);
@@ -1695,11 +1836,14 @@ void Decoder::decodeSectionThreeGroup() {
             return;
         case '1':
         case '2': {
-            begin(3, c == '1' ? "1snTxTxTx" : "2snTnTnTn");
+            begin(3, c == '1' ? "1snTxTxTx"sv : "2snTnTnTn"sv);
             if (checkLength(5)) {
                 place(c - '0', false);
-                decodeTemperature(c == '1' ? "maximum_temperature" : "minimum_temperature",
-                                  c == '1' ? &m_v.maxTemperatureC : &m_v.minTemperatureC, false);
+                if (c == '1') {
+                    decodeTemperature(kMaximumTemperature, &m_v.maxTemperatureC);
+                } else {
+                    decodeTemperature(kMinimumTemperature, &m_v.minTemperatureC);
+                }
                 if (c == '2' && m_v.maxTemperatureC.isReported() && m_v.minTemperatureC.isReported() &&
                     m_take && m_v.minTemperatureC.value > m_v.maxTemperatureC.value) {
                     flag(GroupStatus::Suspicious, "minimum temperature is above the maximum temperature");
@@ -1826,14 +1970,10 @@ void Decoder::decodeSectionThreeGroup() {
                 e.codeTable = "1677";
                 if (hs.ok()) {
                     e.code = hs.value;
-                    const CloudHeight h = cloudHeight(hs.value);
-                    if (h.valid) {
-                        e.value = h.metres;
-                        e.meaning = h.meaning;
-                    } else {
+                    if (!setCloudHeight(e, hs.value)) {
                         e.state = ValueState::Invalid;
-                        flag(GroupStatus::Invalid, "hshs = " + std::string(hs.chars) +
-                                                       " is not in code table 1677 (51 to 55 are not used)");
+                        flag(GroupStatus::Invalid, {"hshs = ", hs.chars(current()),
+                                                    " is not in code table 1677 (51 to 55 are not used)"});
                     }
                 } else {
                     checkDigits("hshs", hs);
@@ -1881,9 +2021,8 @@ void Decoder::decodeSectionFourGroup() {
 // ---------------------------------------------------------------------------------------------------------
 
 // 222Dsvs, 333, 444, 555 start their sections wherever they stand, so a report re-synchronises on them.
-bool Decoder::decodeHeader() {
+bool Decoder::decodeSectionStart() {
     const std::string_view g = current();
-    if ((g.size() != 3 && g.size() != 5) || g[0] != g[1] || g[1] != g[2]) return false;
     int section = 0;
     std::string_view form;
     if (g.size() == 3 && g[0] == '3') {
@@ -1929,42 +2068,47 @@ void Decoder::finalChecks() {
     if (m_iR >= 0) {
         const bool wantOne = m_iR == 0 || m_iR == 1;
         const bool wantThree = m_iR == 0 || m_iR == 2;
-        const std::string iR = "iR = " + std::to_string(m_iR);
+        // iR is a figure of its code table, one digit.
+        const char iRDigit = static_cast<char>('0' + m_iR);
+        const std::string_view iR(&iRDigit, 1);
         if (wantOne && !inOne) {
             problemAt(m_indicatorGroup, GroupStatus::Suspicious,
-                      iR + " says 6RRRtR is in section 1, but section 1 has none");
+                      {"iR = ", iR, " says 6RRRtR is in section 1, but section 1 has none"});
         }
         if (wantThree && !inThree) {
             problemAt(m_indicatorGroup, GroupStatus::Suspicious,
-                      iR + " says 6RRRtR is in section 3, but section 3 has none");
+                      {"iR = ", iR, " says 6RRRtR is in section 3, but section 3 has none"});
         }
         if (!wantOne && inOne) {
             problemAt(m_precipitationGroup[0], GroupStatus::Suspicious,
-                      iR + " says there is no 6RRRtR in section 1 (code table 1819)");
+                      {"iR = ", iR, " says there is no 6RRRtR in section 1 (code table 1819)"});
         }
         if (!wantThree && inThree) {
             problemAt(m_precipitationGroup[1], GroupStatus::Suspicious,
-                      iR + " says there is no 6RRRtR in section 3 (code table 1819)");
+                      {"iR = ", iR, " says there is no 6RRRtR in section 3 (code table 1819)"});
         }
     }
     if (m_ix >= 0) {
         const bool want = m_ix == 1 || m_ix == 4 || m_ix == 7;
         const bool has = m_weatherGroup != SIZE_MAX;
+        const char ixDigit = static_cast<char>('0' + m_ix);
+        const std::string_view ix(&ixDigit, 1);
         if (want && !has) {
             problemAt(m_indicatorGroup, GroupStatus::Suspicious,
-                      "ix = " + std::to_string(m_ix) + " says the 7-group is included, but there is none");
+                      {"ix = ", ix, " says the 7-group is included, but there is none"});
         } else if (!want && has) {
             problemAt(m_weatherGroup, GroupStatus::Suspicious,
-                      "ix = " + std::to_string(m_ix) + " says the 7-group is omitted (code table 1860)");
+                      {"ix = ", ix, " says the 7-group is omitted (code table 1860)"});
         }
     }
     if (m_windWantsHighSpeed && !m_windGotHighSpeed) {
-        problemAt(m_windGroup, GroupStatus::Suspicious, "ff = 99, but no 00fff group follows");
+        problemAt(m_windGroup, GroupStatus::Suspicious, {"ff = 99, but no 00fff group follows"});
     }
 }
 
 void Decoder::run() {
     if (groupCount() == 0) return;
+    m_group = text(0);
     decodeSectionZero();
     m_section = 0;
     bool positional = true;
@@ -2011,13 +2155,53 @@ void Decoder::run() {
     finalChecks();
 }
 
-void appendGroup(SynopReport& r, std::size_t offset, std::size_t length) {
-    ReportGroup& g = r.groups.emplace_back();
+// Longest message buffer a reused group slot keeps; real messages are well under it.
+constexpr std::size_t kKeptMessageCapacity = 256;
+
+// Lists a group found by the splitter in slot `used` of r.groups. The slots of the previous report are reused
+// as they are (a message keeps its buffer), so every member is set here as a new ReportGroup would have it.
+void appendGroup(SynopReport& r, std::size_t& used, std::size_t offset, std::size_t length) {
+    if (used == r.groups.size()) r.groups.emplace_back();
+    ReportGroup& g = r.groups[used++];
     g.offset = static_cast<std::uint32_t>(offset);
     g.length = static_cast<std::uint32_t>(length);
+    g.section = 0;
+    g.form = {};
+    g.status = GroupStatus::Decoded;
+    g.keptRaw = false;
+    // Most groups have no message. A long one (about a long garbled group) is let go rather than kept, so
+    // that a reused report holds a few hundred bytes per slot at most, whatever the reports before it were.
+    if (!g.message.empty()) {
+        g.message.clear();
+        if (g.message.capacity() > kKeptMessageCapacity) g.message.shrink_to_fit();
+    }
+    g.firstElement = 0;
+    g.elementCount = 0;
 }
 
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Blanks separate groups: the space and the controls from tab to carriage return. A table, because the
+// splitter asks for every byte of the report.
+constexpr std::array<bool, 256> kBlank = [] {
+    std::array<bool, 256> blank{};
+    blank[' '] = true;
+    for (std::size_t c = '\t'; c <= '\r'; ++c) blank[c] = true;
+    return blank;
+}();
+
+bool isBlank(char c) { return kBlank[static_cast<unsigned char>(c)]; }
+
+// Where the group that begins at `start` ends: at the next blank or at the end of the text.
+std::size_t groupEnd(std::string_view t, std::size_t start) {
+    // Most groups are five characters and a blank: those are tested together before walking the group.
+    if (t.size() - start > 5) {
+        const int blanksInside =
+            isBlank(t[start + 1]) + isBlank(t[start + 2]) + isBlank(t[start + 3]) + isBlank(t[start + 4]);
+        if (blanksInside == 0 && isBlank(t[start + 5])) return start + 5;
+    }
+    std::size_t i = start + 1;
+    while (i < t.size() && !isBlank(t[i])) ++i;
+    return i;
+}
 
 }  // namespace
 
@@ -2028,19 +2212,26 @@ SynopReport DecodeReport(std::string_view text) {
 }
 
 void DecodeReport(std::string_view text, SynopReport& r) {
-    {
-        // Keep the three buffers' capacity, start every other field afresh.
-        std::string keptText = std::move(r.text);
-        std::vector<ReportGroup> keptGroups = std::move(r.groups);
-        std::vector<Element> keptElements = std::move(r.elements);
-        r = SynopReport{};
-        keptText.clear();
-        keptGroups.clear();
-        keptElements.clear();
-        r.text = std::move(keptText);
-        r.groups = std::move(keptGroups);
-        r.elements = std::move(keptElements);
-    }
+    // Every member is started afresh in place; the text, the station identifier and the two lists keep
+    // their capacity, the groups their slots. (Assigning a new SynopReport would build and copy the whole
+    // object on each call.)
+    r.text.clear();
+    r.form = ReportForm::Unknown;
+    r.stationId.clear();
+    r.stationNumber = {};
+    r.nil = false;
+    r.day = {};
+    r.hour = {};
+    r.minute = {};
+    r.windUnit = WindUnit::Unknown;
+    r.windMeasured = false;
+    r.latitudeDeg = {};
+    r.longitudeDeg = {};
+    r.marsdenSquare = {};
+    r.elevationM = {};
+    r.values = CommonValues{};
+    r.elements.clear();
+    r.verdict = ReportVerdict{};
     const bool cut = text.size() > kMaxFullReportLength;
     r.text.assign(text.substr(0, kMaxFullReportLength));
     const std::string_view t = r.text;
@@ -2050,20 +2241,23 @@ void DecodeReport(std::string_view text, SynopReport& r) {
     r.groups.reserve(t.size() / 6 + 2);
     r.elements.reserve(t.size() / 2 + 8);
     std::size_t endGroup = SIZE_MAX;  // index of the first group after "="
+    std::size_t used = 0;
     for (std::size_t i = 0; i < t.size();) {
-        while (i < t.size() && isBlank(t[i])) ++i;
-        if (i == t.size()) break;
-        const std::size_t start = i;
-        while (i < t.size() && !isBlank(t[i])) ++i;
-        std::size_t end = i;
-        bool last = false;
-        while (end > start && t[end - 1] == '=') {
-            --end;
-            last = true;
+        if (isBlank(t[i])) {
+            ++i;
+            continue;
         }
-        if (end > start) appendGroup(r, start, end - start);
-        if (last && endGroup == SIZE_MAX) endGroup = r.groups.size();
+        const std::size_t start = i;
+        i = groupEnd(t, start);
+        std::size_t end = i;
+        // "=" ends the report, glued to its last group or alone; checked once here, since few groups have it.
+        if (t[end - 1] == '=') {
+            while (end > start && t[end - 1] == '=') --end;
+            if (endGroup == SIZE_MAX) endGroup = end > start ? used + 1 : used;
+        }
+        if (end > start) appendGroup(r, used, start, end - start);
     }
+    r.groups.resize(used);  // drops the slots the previous report had beyond this one's groups
     const std::size_t reportGroups = std::min(endGroup, r.groups.size());
     if (cut) {
         ReportGroup& g = r.groups.emplace_back();
@@ -2079,7 +2273,7 @@ void DecodeReport(std::string_view text, SynopReport& r) {
     for (std::size_t i = reportGroups; i < r.groups.size(); ++i) {
         ReportGroup& g = r.groups[i];
         g.form = "?";
-        g.status = GroupStatus::NotPlaced;
+        raiseStatus(r.verdict, g, GroupStatus::NotPlaced);
         g.section = lastSection;
         g.firstElement = static_cast<std::uint32_t>(r.elements.size());
         if (g.length == 0) {
@@ -2091,12 +2285,12 @@ void DecodeReport(std::string_view text, SynopReport& r) {
         }
     }
 
-    for (const ReportGroup& g : r.groups) {
-        if (g.status > r.verdict.worst) r.verdict.worst = g.status;
-        r.verdict.suspicious += g.status == GroupStatus::Suspicious;
-        r.verdict.invalid += g.status == GroupStatus::Invalid;
-        r.verdict.notPlaced += g.status == GroupStatus::NotPlaced;
-    }
+    // The counts were kept as the statuses were raised (see raiseStatus); the worst follows from them.
+    ReportVerdict& v = r.verdict;
+    v.worst = v.notPlaced > 0    ? GroupStatus::NotPlaced
+              : v.invalid > 0    ? GroupStatus::Invalid
+              : v.suspicious > 0 ? GroupStatus::Suspicious
+                                 : GroupStatus::Decoded;
 }
 
 std::string_view StatusName(GroupStatus status) {

@@ -684,6 +684,25 @@ TEST(FullDecoder, DecodingIntoAUsedReportLeavesNothingOfTheOldOne) {
     EXPECT_EQ(r.values.seaSurfaceTemperatureC.state, ValueState::Absent);
     EXPECT_EQ(r.verdict.notPlaced, 0);
     EXPECT_EQ(r.stationId, "15015");
+
+    // Group slots are reused: a group in the place of a repeated, a kept-raw or a national one starts clean.
+    const std::string clean = land("10123 20100 30123 40123 52010 333 10150 20050");
+    DecodeReport(land("10123 10123 333 00123 555 12345 67890 11111"), r);
+    DecodeReport(clean, r);
+    const SynopReport cleanFresh = DecodeReport(clean);
+    ASSERT_EQ(r.groups.size(), cleanFresh.groups.size());
+    for (std::size_t i = 0; i < r.groups.size(); ++i) {
+        const ReportGroup& g = r.groups[i];
+        const ReportGroup& want = cleanFresh.groups[i];
+        EXPECT_EQ(g.status, want.status) << r.groupText(g);
+        EXPECT_EQ(g.keptRaw, want.keptRaw) << r.groupText(g);
+        EXPECT_EQ(g.message, want.message) << r.groupText(g);
+        EXPECT_EQ(g.form, want.form) << r.groupText(g);
+        EXPECT_EQ(g.section, want.section) << r.groupText(g);
+        EXPECT_EQ(g.elementCount, want.elementCount) << r.groupText(g);
+    }
+    EXPECT_EQ(r.verdict.worst, GroupStatus::Decoded);
+    EXPECT_EQ(r.verdict.invalid, 0);
 }
 
 TEST(CodeTables, RowsAgreeWithTheManual) {
