@@ -202,7 +202,7 @@ void setPrecipitation(Element& e, int rrr) {
         e.value = 0;
         e.meaning = "trace";
     } else {
-        e.value = 0.1 * (rrr - 990);
+        e.value = (rrr - 990) / 10.0;
         e.meaning = "tenths of a millimetre";
     }
 }
@@ -684,7 +684,6 @@ void Decoder::decodeDayHourWind() {
         if (checkDigits("GG", gg) && gg.ok()) {
             if (gg.value <= 23) {
                 setReported(m_r.hour, gg.value);
-                m_r.minute.state = ValueState::NotReported;
             } else {
                 m_r.elements.back().state = ValueState::Invalid;
                 flag(GroupStatus::Invalid, {"GG = ", gg.chars(current()), " is not an hour (00 to 23)"});
@@ -724,13 +723,13 @@ void Decoder::decodeLatitude() {
         } else {
             const Field la = field(current(), 2, 3);
             m_latitudeElement = m_r.elements.size();
-            addNumber("latitude", "deg", la, 0.1 * la.value);
+            addNumber("latitude", "deg", la, la.value / 10.0);
             if (checkDigits("LaLaLa", la) && la.ok()) {
                 if (la.value > 900) {
                     m_r.elements.back().state = ValueState::Invalid;
                     flag(GroupStatus::Invalid, {"LaLaLa = ", la.chars(current()), " is above 90.0 degrees"});
                 } else {
-                    setReported(m_r.latitudeDeg, 0.1 * la.value);
+                    setReported(m_r.latitudeDeg, la.value / 10.0);
                 }
             } else if (la.state == ValueState::NotReported) {
                 m_r.latitudeDeg.state = ValueState::NotReported;
@@ -747,7 +746,7 @@ void Decoder::decodeLongitude() {
         const Field qc = field(current(), 0, 1);
         const Field lo = field(current(), 1, 4);
         const CodeRow* quadrant = addCode("quadrant", "Qc", codes::kQuadrant, qc);
-        addNumber("longitude", "deg", lo, 0.1 * lo.value);
+        addNumber("longitude", "deg", lo, lo.value / 10.0);
         if (checkDigits("LoLoLoLo", lo) && lo.ok()) {
             if (lo.value > 1800) {
                 m_r.elements.back().state = ValueState::Invalid;
@@ -755,7 +754,7 @@ void Decoder::decodeLongitude() {
             } else if (quadrant != nullptr) {
                 const bool west = quadrant->code == 5 || quadrant->code == 7;
                 const bool south = quadrant->code == 3 || quadrant->code == 5;
-                m_r.elements.back().value = west ? -0.1 * lo.value : 0.1 * lo.value;
+                m_r.elements.back().value = (west ? -lo.value : lo.value) / 10.0;
                 setReported(m_r.longitudeDeg, m_r.elements.back().value);
                 if (south && m_r.latitudeDeg.isReported()) {
                     m_r.latitudeDeg.value = -m_r.latitudeDeg.value;
@@ -1028,6 +1027,9 @@ void Decoder::decodeHighSpeed() {
     finish();
 }
 
+// Values in tenths are divided by 10, not multiplied by 0.1: the quotient is the double nearest the decimal
+// the report means (21.4, where 0.1 * 214 gives 21.400000000000002), so it prints as the report wrote it.
+
 // 1snTTT, 2snTdTdTd, 1snTxTxTx, 2snTnTnTn: a temperature in tenths of a degree; sn 9 in a section 1
 // 2-group makes it 29UUU, relative humidity.
 void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>* target) {
@@ -1072,7 +1074,7 @@ void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>* 
         flag(GroupStatus::Invalid, "sn = / leaves the sign of the temperature open");
         return;
     }
-    const double value = (sn.value == 1 ? -0.1 : 0.1) * ttt.value;
+    const double value = (sn.value == 1 ? -ttt.value : ttt.value) / 10.0;
     e.value = value;
     const double low = -80.0;
     const double high = kind.dewPoint ? 40.0 : 60.0;
@@ -1101,7 +1103,7 @@ void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>* 
 // 3P0P0P0P0: pressure at station level, tenths of hPa, thousands digit omitted.
 void Decoder::decodeStationPressure() {
     const Field p = field(current(), 1, 4);
-    const double hpa = p.ok() ? 0.1 * p.value + (p.value < 1000 ? 1000.0 : 0.0) : 0.0;
+    const double hpa = p.ok() ? (p.value + (p.value < 1000 ? 10000 : 0)) / 10.0 : 0.0;
     addNumber("station_pressure", "hPa", p, hpa);
     if (!checkDigits("P0P0P0P0", p)) return;
     if (p.ok() && (hpa < 400.0 || hpa > 1090.0)) {
@@ -1162,7 +1164,7 @@ void Decoder::decodePressureOrGeopotential() {
         return;
     }
     const Field p = field(g, 1, 4);
-    const double hpa = p.ok() ? 0.1 * p.value + (p.value < 5000 ? 1000.0 : 0.0) : 0.0;
+    const double hpa = p.ok() ? (p.value + (p.value < 5000 ? 10000 : 0)) / 10.0 : 0.0;
     addNumber("sea_level_pressure", "hPa", p, hpa);
     if (!checkDigits("PPPP", p)) return;
     if (p.ok() && (hpa < 850.0 || hpa > 1090.0)) {
@@ -1181,7 +1183,7 @@ void Decoder::decodeTendency() {
     const CodeRow* row = addCode("pressure_tendency_characteristic", "a", codes::kTendency, a);
     // a 0-3: pressure now higher than (or as) 3 hours ago, 4: the same, 5-8: lower.
     const double sign = row != nullptr && row->code >= 5 ? -1.0 : 1.0;
-    addNumber("pressure_change_3h", "hPa", ppp, sign * 0.1 * ppp.value);
+    addNumber("pressure_change_3h", "hPa", ppp, sign * ppp.value / 10.0);
     if (!checkDigits("ppp", ppp)) return;
     if (row != nullptr && row->code == 4 && ppp.ok() && ppp.value != 0) {
         flag(GroupStatus::Suspicious, {"a = 4 (steady) with a change of ", ppp.chars(current())});
@@ -1191,7 +1193,7 @@ void Decoder::decodeTendency() {
         setReported(m_v.tendencyCharacteristic, row->code);
     else if (a.state == ValueState::NotReported)
         m_v.tendencyCharacteristic.state = ValueState::NotReported;
-    if (row != nullptr || !ppp.ok()) setFrom(m_v.pressureChange3hHpa, ppp, sign * 0.1 * ppp.value);
+    if (row != nullptr || !ppp.ok()) setFrom(m_v.pressureChange3hHpa, ppp, sign * ppp.value / 10.0);
 }
 
 // 6RRRtR: amount of precipitation and the period it covers.
@@ -1438,7 +1440,7 @@ void Decoder::decodeSectionTwoGroup() {
             const Field tw = field(g, 2, 3);
             const CodeRow* sign =
                 addCode("sea_surface_temperature_method", "ss", codes::kSeaTemperatureSign, ss);
-            const double value = (sign != nullptr && sign->code % 2 == 1 ? -0.1 : 0.1) * tw.value;
+            const double value = (sign != nullptr && sign->code % 2 == 1 ? -tw.value : tw.value) / 10.0;
             addNumber("sea_surface_temperature", "degC", tw, value);
             if (sign == nullptr && tw.ok()) m_r.elements.back().state = ValueState::Invalid;
             if (checkDigits("TwTwTw", tw) && m_take) {
@@ -1507,7 +1509,7 @@ void Decoder::decodeSectionTwoGroup() {
         }
         case 7: {
             const Field hwa = field(g, 2, 3);
-            addNumber("instrumental_wave_height", "m", hwa, 0.1 * hwa.value);
+            addNumber("instrumental_wave_height", "m", hwa, hwa.value / 10.0);
             checkDigits("HwaHwaHwa", hwa);
             break;
         }
@@ -1516,7 +1518,7 @@ void Decoder::decodeSectionTwoGroup() {
             const Field tb = field(g, 2, 3);
             const CodeRow* sign = addCode("wet_bulb_method", "sw", codes::kWetBulbSign, sw);
             const bool negative = sign != nullptr && (sign->code == 1 || sign->code == 6);
-            addNumber("wet_bulb_temperature", "degC", tb, (negative ? -0.1 : 0.1) * tb.value);
+            addNumber("wet_bulb_temperature", "degC", tb, (negative ? -tb.value : tb.value) / 10.0);
             checkDigits("TbTbTb", tb);
             break;
         }
@@ -1552,7 +1554,7 @@ void Decoder::decodeFiveGroup() {
             place(5, false);
             const Field eee = field(g, 1, 3);
             const Field ie = field(g, 4, 1);
-            addNumber("evaporation", "mm", eee, 0.1 * eee.value);
+            addNumber("evaporation", "mm", eee, eee.value / 10.0);
             checkDigits("EEE", eee);
             addCode("evaporation_instrument", "iE", codes::kEvaporationInstrument, ie);
         }
@@ -1587,12 +1589,12 @@ void Decoder::decodeFiveGroup() {
             if (g[2] == '3') {
                 m_g->form = "553SS";
                 const Field ss = field(g, 3, 2);
-                addNumber("sunshine_duration_past_hour", "h", ss, 0.1 * ss.value);
+                addNumber("sunshine_duration_past_hour", "h", ss, ss.value / 10.0);
                 if (ss.ok() && ss.value > 10) {
                     m_r.elements.back().state = ValueState::Invalid;
                     flag(GroupStatus::Invalid, {"SS = ", ss.chars(current()), " is more than one hour (10)"});
                 } else if (m_take) {
-                    setFrom(m_v.sunshinePastHourH, ss, 0.1 * ss.value);
+                    setFrom(m_v.sunshinePastHourH, ss, ss.value / 10.0);
                 }
                 m_inRadiation = true;
                 m_radiationDaily = false;
@@ -1603,8 +1605,8 @@ void Decoder::decodeFiveGroup() {
                 addNumber("sunshine_duration_day", "h", j, 0);
                 if (m_take) m_v.sunshineHours.state = ValueState::NotReported;
             } else if (j.value <= 240) {
-                addNumber("sunshine_duration_day", "h", j, 0.1 * j.value);
-                if (m_take) setReported(m_v.sunshineHours, 0.1 * j.value);
+                addNumber("sunshine_duration_day", "h", j, j.value / 10.0);
+                if (m_take) setReported(m_v.sunshineHours, j.value / 10.0);
                 m_inRadiation = true;
                 m_radiationDaily = true;
                 m_radiationOnly = -1;
@@ -1645,7 +1647,7 @@ void Decoder::decodeFiveGroup() {
         if (checkLength(5)) {
             place(10, false);
             const Field p = field(g, 2, 3);
-            const double hpa = (c1 == '9' ? -0.1 : 0.1) * p.value;
+            const double hpa = (c1 == '9' ? -p.value : p.value) / 10.0;
             addNumber("pressure_change_24h", "hPa", p, hpa);
             if (checkDigits("p24p24p24", p) && m_take) setFrom(m_v.pressureChange24hHpa, p, hpa);
         }
@@ -1701,7 +1703,7 @@ void Decoder::decodeNineGroup() {
                 e.code = two.value;
                 if (two.value <= 60) {
                     // tt 00 to 60: tenths of an hour before the observation.
-                    e.value = 0.1 * two.value;
+                    e.value = two.value / 10.0;
                     e.meaning = "in tenths of an hour";
                 } else {
                     e.state = ValueState::NotReported;
@@ -1774,7 +1776,7 @@ void Decoder::decodeNineGroup() {
                 else if (s >= 56 && s <= 90)
                     e.value = 10.0 * (s - 50);
                 else if (s >= 91 && s <= 96)
-                    e.value = 0.1 * (s - 90);
+                    e.value = (s - 90) / 10.0;
                 else if (s == 97)
                     e.meaning = "less than 0.1 cm", e.value = 0;
                 else if (s == 98)
@@ -1944,7 +1946,7 @@ void Decoder::decodeSectionThreeGroup() {
                 e.state = r.state;
                 if (r.ok()) {
                     // 9999 is a trace; 9998 is 999.8 mm or more.
-                    e.value = r.value == 9999 ? 0.0 : 0.1 * r.value;
+                    e.value = r.value == 9999 ? 0.0 : r.value / 10.0;
                     if (r.value == 9999) e.meaning = "trace";
                     if (m_take) setReported(m_v.precipitation24hMm, e.value);
                 } else {

@@ -143,7 +143,7 @@ struct SynopReport {
     bool nil = false;             ///< the report is "NIL": the station sent no observation
     Observed<int> day;            ///< YY, day of the month
     Observed<int> hour;           ///< GG, or the hour of 9GGgg when present
-    Observed<int> minute;         ///< gg of 9GGgg; not reported when the report has only GG
+    Observed<int> minute;         ///< gg of 9GGgg; absent when the report has no 9GGgg
     WindUnit windUnit = WindUnit::Unknown;
     bool windMeasured = false;      ///< iw 1 or 4: measured by anemometer
     Observed<double> latitudeDeg;   ///< sea and mobile: north positive
