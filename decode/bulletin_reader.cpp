@@ -90,18 +90,6 @@ bool isCallSign(std::string_view group) {
 
 bool isNil(std::string_view group) { return equalsIgnoringCase(group, "NIL"); }
 
-struct Section0Start {
-    std::string_view group;
-    ReportForm form;
-};
-
-// MiMiMjMj of the forms the reader takes.
-constexpr std::array<Section0Start, 3> kSection0Starts = {{
-    {"AAXX", ReportForm::Land},
-    {"BBXX", ReportForm::Sea},
-    {"OOXX", ReportForm::Mobile},
-}};
-
 }  // namespace
 
 std::string BulletinHeading::text() const {
@@ -298,7 +286,7 @@ void BulletinReader::replayHeadingCandidate() {
 void BulletinReader::dispatchGroup(std::string_view group, std::uint64_t offset, std::uint64_t line,
                                    bool garbled) {
     if (group.size() == 4) {
-        for (const Section0Start& start : kSection0Starts) {
+        for (const ReportFormGroup& start : kReportFormGroups) {
             if (equalsIgnoringCase(group, start.group)) {
                 startSection0(start.form, start.group, offset, line);
                 return;

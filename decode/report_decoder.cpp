@@ -825,13 +825,8 @@ void Decoder::decodeElevation() {
 void Decoder::decodeSectionZero() {
     const std::string_view first = text(0);
     begin(0, "MiMiMjMj");
-    if (first == "AAXX") {
-        m_r.form = ReportForm::Land;
-    } else if (first == "BBXX") {
-        m_r.form = ReportForm::Sea;
-    } else if (first == "OOXX") {
-        m_r.form = ReportForm::Mobile;
-    } else {
+    m_r.form = FormOfGroup(first);
+    if (m_r.form == ReportForm::Unknown) {
         std::string& m = openMessage(GroupStatus::Invalid);
         m += '"';
         appendQuoted(m, first);
@@ -2321,18 +2316,4 @@ std::string_view StateName(ValueState state) {
             return "invalid";
     }
     return "";
-}
-
-std::string_view FormName(ReportForm form) {
-    switch (form) {
-        case ReportForm::Land:
-            return "AAXX";
-        case ReportForm::Sea:
-            return "BBXX";
-        case ReportForm::Mobile:
-            return "OOXX";
-        case ReportForm::Unknown:
-            break;
-    }
-    return "unknown";
 }

@@ -169,5 +169,3 @@ struct SynopReport {
 std::string_view StatusName(GroupStatus status);
 /// Text of a value state: "absent", "not reported", "reported", "invalid".
 std::string_view StateName(ValueState state);
-/// Text of a form: "AAXX", "BBXX", "OOXX" or "unknown".
-std::string_view FormName(ReportForm form);
