@@ -179,44 +179,46 @@ void appendKey(Out& out, std::string_view key) {
     out += "\":";
 }
 
-// The shortest text that reads back as the same number; JSON has no infinity or NaN.
-template <class Out>
-void appendJsonNumber(Out& out, double value) {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
+// The shortest text that reads back as the same number, written at `at` (room for 32 characters); JSON has
+// no infinity or NaN, so those are null. Returns the end.
+char* writeJsonNumber(char* at, double value) {
+    if (!std::isfinite(value)) return std::copy_n("null", 4, at);
     // Most values are whole or have one decimal (tenths are what reports give). For those the shortest
     // text is plain to write, and far cheaper than the general search: the same characters either way.
     constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
     if (std::fabs(value) < kExactIntegers / 10) {
-        const double tenths = std::round(value * 10);
-        if (tenths / 10 == value) {
-            const auto whole = static_cast<long long>(tenths) / 10;
-            const auto decimal = static_cast<long long>(tenths) % 10;
-            char digits[24];
-            char* end = digits;
-            if (std::signbit(value) && whole == 0)
-                *end++ = '-';  // -0.5 and -0: the whole part would lose the sign
-            end = std::to_chars(end, digits + sizeof digits, whole).ptr;
+        const double scaled = value * 10;
+        const auto tenths = static_cast<long long>(scaled >= 0 ? scaled + 0.5 : scaled - 0.5);
+        if (static_cast<double>(tenths) / 10 == value) {
+            const long long whole = tenths / 10;
+            const long long decimal = tenths % 10;
+            if (std::signbit(value) && whole == 0) *at++ = '-';  // -0.5 and -0: the whole part loses the sign
+            at = std::to_chars(at, at + 24, whole).ptr;
             if (decimal != 0) {
-                *end++ = '.';
-                *end++ = static_cast<char>('0' + (decimal < 0 ? -decimal : decimal));
+                *at++ = '.';
+                *at++ = static_cast<char>('0' + (decimal < 0 ? -decimal : decimal));
             }
-            out.append(digits, static_cast<std::size_t>(end - digits));
-            return;
+            return at;
         }
     }
-    char digits[32];
-    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, static_cast<std::size_t>(end - digits));
+    return std::to_chars(at, at + 32, value).ptr;
 }
 
-template <class Out>
-void appendInteger(Out& out, long long value) {
+void appendJsonNumber(JsonText& out, double value) { out.Commit(writeJsonNumber(out.Reserve(32), value)); }
+
+void appendJsonNumber(std::string& out, double value) {
+    char digits[32];
+    out.append(digits, writeJsonNumber(digits, value));
+}
+
+void appendInteger(JsonText& out, long long value) {
+    char* at = out.Reserve(24);
+    out.Commit(std::to_chars(at, at + 24, value).ptr);
+}
+
+void appendInteger(std::string& out, long long value) {
     char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, static_cast<std::size_t>(end - digits));
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 // A common value: a number when reported, null when the report says "not reported"; an absent value has no

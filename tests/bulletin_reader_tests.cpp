@@ -24,7 +24,9 @@ std::string readFile(const std::string& path) {
 
 // A report as one comparable line: heading, flags, then the text.
 std::string describe(const BulletinReport& r) {
-    std::string line = "[" + (r.origin.heading ? r.origin.heading->text() : std::string()) + "] ";
+    std::string line("[");
+    if (r.origin.heading) line += r.origin.heading->text();
+    line += "] ";
     if (r.nil) line += "nil ";
     if (r.truncated) line += "truncated ";
     if (r.unterminated) line += "unterminated ";
