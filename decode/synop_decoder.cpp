@@ -60,7 +60,7 @@ bool isWindInMetresPerSecond(int iw) { return iw == 0 || iw == 1; }
 void decodeCloudBaseAndVisibility(const char* group, TSynopRecord& record) {
     const char h = group[2];
     if (h >= '0' && h <= '9') {
-        copyText(record.CloudBaseText, kCloudBaseTexts[h - '0']);
+        copyText(record.CloudBaseText, kCloudBaseTexts[static_cast<std::size_t>(h - '0')]);
     } else if (h == '/') {
         copyText(record.CloudBaseText, "?");
     }
@@ -83,7 +83,7 @@ void decodeCloudBaseAndVisibility(const char* group, TSynopRecord& record) {
     } else if (vv == 89) {
         copyText(record.VisibilityText, ">70");
     } else if (vv <= 99) {
-        copyText(record.VisibilityText, kShortVisibilityTexts[vv - 90]);
+        copyText(record.VisibilityText, kShortVisibilityTexts[static_cast<std::size_t>(vv - 90)]);
     }
 }
 
@@ -163,7 +163,7 @@ void decodePrecipitation(const char* group, TSynopRecord& record) {
     if (amount > 989) amount = 0.1 * value(group, 4);  // 990 is a trace, 991 to 999 tenths of a mm
     record.Precipitation = amount;
     const int tR = value(group, 5);
-    if (tR >= 1 && tR <= 9) record.PrecipitationHours = kPrecipitationHours[tR - 1];
+    if (tR >= 1 && tR <= 9) record.PrecipitationHours = kPrecipitationHours[static_cast<std::size_t>(tR - 1)];
 }
 
 // 7wwW1W2: present and past weather.

@@ -30,7 +30,8 @@ class Channel {
     explicit Channel(std::uint32_t mask) : m_mask(mask) {
         if (mask == 0) return;
         m_shift = std::countr_zero(mask);
-        const int bits = std::bit_width(mask >> m_shift);  // gaps in a mask are read as part of its span
+        const auto bits =
+            static_cast<int>(std::bit_width(mask >> m_shift));  // gaps in a mask are read as part of its span
         m_max = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
     }
     std::uint32_t Of(std::uint32_t pixel) const {
@@ -143,7 +144,8 @@ BmpLayout readLayout(const std::uint8_t* data, std::size_t size) {
     // At most 8192 * 32 bits per row and 8192 rows: far inside 64 bits.
     const std::uint64_t rowBits = static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(bits);
     layout.rowBytes = static_cast<std::size_t>((rowBits + 31) / 32 * 4);
-    const std::uint64_t pixelBytes = static_cast<std::uint64_t>(layout.rowBytes) * layout.height;
+    const std::uint64_t pixelBytes =
+        static_cast<std::uint64_t>(layout.rowBytes) * static_cast<std::uint64_t>(layout.height);
     if (layout.pixelOffset > size || size - layout.pixelOffset < pixelBytes) throwShort();
     return layout;
 }
