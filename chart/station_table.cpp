@@ -345,25 +345,17 @@ StationTable StationTable::Parse(std::string_view text, const std::string& fileN
         table.m_stations.resize(kept);
     }
 
-    if (placeholders > 0) {
-        table.m_warnings.push_back(
-            fileName + ": " + std::to_string(placeholders) +
-            " rows give the position 0, 0, which stands for no position, and are ignored "
-            "(first at line " +
-            std::to_string(firstPlaceholder) + ")");
-    }
-    if (turnedWest > 0) {
-        table.m_warnings.push_back(
-            fileName + ": " + std::to_string(turnedWest) +
-            " longitudes in WMO blocks 71 to 88 were east of Greenwich and are taken as "
-            "west (first at line " +
-            std::to_string(firstTurnedWest) + ")");
-    }
-    if (duplicates.count > 0) {
-        table.m_warnings.push_back(fileName + ": " + std::to_string(duplicates.count) +
-                                   " rows repeat a station listed before and are ignored (first at line " +
-                                   std::to_string(duplicates.firstLine) + ")");
-    }
+    // One warning per rule and file: how many rows it touched, and the first of them.
+    const auto warn = [&](std::size_t count, std::string_view what, std::uint64_t firstLine) {
+        if (count == 0) return;
+        table.m_warnings.push_back(fileName + ": " + std::to_string(count) + " " + std::string(what) +
+                                   " (first at line " + std::to_string(firstLine) + ")");
+    };
+    warn(placeholders, "rows give the position 0, 0, which stands for no position, and are ignored",
+         firstPlaceholder);
+    warn(turnedWest, "longitudes in WMO blocks 71 to 88 were east of Greenwich and are taken as west",
+         firstTurnedWest);
+    warn(duplicates.count, "rows repeat a station listed before and are ignored", duplicates.firstLine);
     table.buildLookups();
     return table;
 }
