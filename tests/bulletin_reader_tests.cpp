@@ -1,26 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "decode/bulletin_reader.h"
 #include "decode/synop_decoder.h"
+#include "tests/test_files.h"
 
 namespace {
-
-// Copies of corpus files; see tests/data/README.md.
-constexpr char kCubanBulletins[] = "tests/data/WX.00";
-constexpr char kRomanianBulletin[] = "tests/data/A_SMRO01YRBK171200_C_EDZW_20230117120502_51362175.txt";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open " << path;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // A report as one comparable line: heading, flags, then the text.
 std::string describe(const BulletinReport& r) {

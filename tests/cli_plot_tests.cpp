@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "platform/image.h"
 #include "platform/image_file.h"
 #include "tests/cli_test_support.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -29,18 +29,6 @@ namespace fs = std::filesystem;
 
 CliResult runPlot(const std::vector<std::string>& args, const std::string& input = "") {
     return runCli(RunPlotCli, args, input);
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
 }
 
 QImage symbolPixels() {

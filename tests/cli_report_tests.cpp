@@ -11,33 +11,18 @@
 #include <iterator>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/cli_commands.h"
 #include "tests/cli_test_support.h"
+#include "tests/test_files.h"
 
 // The commands that read bulletins: parse, explain, chart, and decode and plot with --bulletins. The tests
 // run in the project root, with res/ and data/ at hand; the bulletins are copies under tests/data/.
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char kCubanBulletins[] = "tests/data/WX.00";
-constexpr char kRomanianBulletin[] = "tests/data/A_SMRO01YRBK171200_C_EDZW_20230117120502_51362175.txt";
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 QJsonObject jsonOf(const std::string& line) {
     QJsonParseError error{};

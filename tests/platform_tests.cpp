@@ -26,6 +26,7 @@
 #include "platform/exceptions.h"
 #include "platform/image.h"
 #include "platform/image_file.h"
+#include "tests/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -559,13 +560,11 @@ TEST(WriteFileAtomically, AFailedWriteLeavesTheOldFileAndNothingElse) {
 
     ASSERT_TRUE(failure.has_value());
     EXPECT_FALSE(failure->empty());
-    std::ifstream old(path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+    EXPECT_EQ(readFile(path), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 
     EXPECT_EQ(WriteFileAtomically(path, "new"), std::nullopt);
-    std::ifstream replaced(path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(replaced), {}), "new");
+    EXPECT_EQ(readFile(path), "new");
 }
 
 TEST(WriteFileAtomically, AMissingFolderGivesItsReason) {
