@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -333,15 +331,12 @@ TEST_F(PlotCli, BrokenUtf8ReadsAsTheDecodeCommandReadsIt) {
 // A write that fails midway (a full disk; here the file-size limit) leaves the earlier file as it was.
 TEST_F(PlotCli, AFailedWriteKeepsTheEarlierFile) {
     std::ofstream(work() / "plot.bmp", std::ios::binary) << "earlier";
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);  // as the tool's main does
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;  // a plot's bitmap takes 120 kB
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const CliResult result = runPlot({"-C", symbols().string(), "-o", "plot.bmp", kDefaultReport});
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    CliResult result{};
+    {
+        const FileSizeLimit limit(4096);  // a plot's bitmap takes 120 kB
+        ASSERT_TRUE(limit.isSet());
+        result = runPlot({"-C", symbols().string(), "-o", "plot.bmp", kDefaultReport});
+    }
 
     EXPECT_EQ(result.exitCode, kExitFailure);
     EXPECT_EQ(result.err.rfind("vantrel-cli plot: cannot write '", 0), 0u) << result.err;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QFont>
@@ -8,7 +7,6 @@
 #include <QPainter>
 #include <QString>
 #include <climits>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -548,15 +546,12 @@ TEST(WriteFileAtomically, AFailedWriteLeavesTheOldFileAndNothingElse) {
     const std::string path = dir.Write("plot.png", {'o', 'l', 'd'});
     const QByteArray big(1 << 20, 'x');
 
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of the process
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const std::optional<std::string> failure = WriteFileAtomically(path, big);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    std::optional<std::string> failure;
+    {
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.isSet());
+        failure = WriteFileAtomically(path, big);
+    }
 
     ASSERT_TRUE(failure.has_value());
     EXPECT_FALSE(failure->empty());

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,3 +31,32 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     for (std::string line; std::getline(stream, line);) lines.push_back(line);
     return lines;
 }
+
+/// While it lives, no file this process writes grows past `bytes`: a write beyond fails as on a full disk,
+/// and SIGXFSZ is ignored (as the tool's main does) so that it does not end the process. The limit and the
+/// signal's handler come back when it goes, also when a failed assertion leaves the test early.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        if (::getrlimit(RLIMIT_FSIZE, &m_saved) != 0) return;
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() {
+        if (m_set) ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        if (m_previousHandler != SIG_ERR) std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    /// Whether the limit is in force.
+    bool isSet() const { return m_set; }
+
+  private:
+    using SignalHandler = void (*)(int);
+    struct rlimit m_saved {};
+    SignalHandler m_previousHandler = SIG_ERR;
+    bool m_set = false;
+};
