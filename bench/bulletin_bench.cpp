@@ -3,24 +3,17 @@
 // GTS framing (SOH, CR CR LF, ETX), so that every path of the reader is on the way.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "bench/bench_bulletins.h"
 #include "decode/bulletin_reader.h"
 
 namespace {
 
 constexpr std::size_t kStreamBytes = 32 * 1024 * 1024;
 constexpr std::size_t kBlockBytes = 64 * 1024;
-
-std::string readFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 std::string inGtsFraming(const std::string& text) {
     std::string framed = "\x01\r\r\n001\r\r\n";
@@ -37,15 +30,10 @@ std::string inGtsFraming(const std::string& text) {
 // Built once: the benchmark function runs several times while it settles the iteration count.
 const std::string& bulletinStream() {
     static const std::string stream = [] {
-        const std::string cuban = readFile("tests/data/WX.00");
-        const std::string romanian =
-            readFile("tests/data/A_SMRO01YRBK171200_C_EDZW_20230117120502_51362175.txt");
-        if (cuban.empty() || romanian.empty()) return std::string();
-        const std::string round = cuban + romanian + inGtsFraming(cuban) + inGtsFraming(romanian);
-        std::string bytes;
-        bytes.reserve(kStreamBytes + round.size());
-        while (bytes.size() < kStreamBytes) bytes += round;
-        return bytes;
+        const std::optional<BenchBulletins> b = readBenchBulletins();
+        if (!b) return std::string();
+        const std::string round = b->cuban + b->romanian + inGtsFraming(b->cuban) + inGtsFraming(b->romanian);
+        return repeated(round, (kStreamBytes + round.size() - 1) / round.size());
     }();
     return stream;
 }

@@ -3,13 +3,14 @@
 // them. Run from the project folder, where tests/data/ holds the bulletins.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
+#include "bench/bench_bulletins.h"
 #include "cli/cli_commands.h"
 
 namespace {
@@ -21,23 +22,19 @@ class DiscardingBuffer : public std::streambuf {
     std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
 };
 
-std::string readFile(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+constexpr int kRounds = 200;
 
-// The Cuban and Romanian bulletins, repeated: 91 reports a round, two of them NIL.
-std::string bulletins(int rounds) {
-    const std::string cuban = readFile("tests/data/WX.00");
-    const std::string romanian = readFile("tests/data/A_SMRO01YRBK171200_C_EDZW_20230117120502_51362175.txt");
-    std::string text;
-    for (int i = 0; i < rounds; ++i) text += cuban + romanian;
-    return text;
+// Built once: the benchmark function runs several times while it settles the iteration count.
+const std::string& bulletinStream() {
+    static const std::string stream = [] {
+        const std::optional<BenchBulletins> b = readBenchBulletins();
+        return b ? repeated(b->cuban + b->romanian, kRounds) : std::string();
+    }();
+    return stream;
 }
 
 void parseEndToEnd(benchmark::State& state, const std::vector<std::string>& args) {
-    constexpr int kRounds = 200;
-    const std::string input = bulletins(kRounds);
+    const std::string& input = bulletinStream();
     DiscardingBuffer discard;
     std::ostream out(&discard);
     std::ostringstream err;
@@ -45,7 +42,7 @@ void parseEndToEnd(benchmark::State& state, const std::vector<std::string>& args
         std::istringstream in(input);
         benchmark::DoNotOptimize(RunParseCli(args, in, out, err));
     }
-    state.SetItemsProcessed(state.iterations() * kRounds * 91);
+    state.SetItemsProcessed(state.iterations() * kRounds * BenchBulletins::kReports);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
