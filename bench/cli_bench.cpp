@@ -35,6 +35,10 @@ const std::string& bulletinStream() {
 
 void parseEndToEnd(benchmark::State& state, const std::vector<std::string>& args) {
     const std::string& input = bulletinStream();
+    if (input.empty()) {
+        state.SkipWithError("tests/data/ is missing: run from the project folder");
+        return;
+    }
     DiscardingBuffer discard;
     std::ostream out(&discard);
     std::ostringstream err;
