@@ -11,12 +11,9 @@
 #include "decode/bulletin_reader.h"
 #include "decode/report_decoder.h"
 #include "decode/synop_decoder.h"
+#include "fuzz/report_checks.h"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
 
 std::vector<BulletinReport> readInChunks(std::string_view bytes, const std::vector<std::size_t>& chunkSizes) {
     BulletinReader reader("fuzz");
@@ -64,24 +61,14 @@ bool sameReport(const BulletinReport& a, const BulletinReport& b) {
            a.origin.file == b.origin.file;
 }
 
-// Each report goes on to the readings of report texts, as the tools give it to them.
-// Every report the reader gives goes on to both readings, as the command-line tool hands them on: the
-// full reading must keep its groups inside the text and its verdict in step with the groups.
+// Every report the reader gives goes on to both readings, as the command-line tool hands them on.
 void decodeReport(const BulletinReport& r) {
     if (r.nil) return;
     if (r.form == ReportForm::Land) {
         TSynopRecord record{};
         DecodeSynop(r.text.c_str(), record);
     }
-    const SynopReport full = DecodeReport(r.text);
-    int notPlaced = 0;
-    for (const ReportGroup& g : full.groups) {
-        if (std::size_t{g.offset} + g.length > full.text.size()) __builtin_trap();
-        if (std::size_t{g.firstElement} + g.elementCount > full.elements.size()) __builtin_trap();
-        if (g.status > full.verdict.worst) __builtin_trap();
-        notPlaced += g.status == GroupStatus::NotPlaced;
-    }
-    if (notPlaced != full.verdict.notPlaced) __builtin_trap();
+    checkFullReport(DecodeReport(r.text));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "decode/report_decoder.h"
+#include "fuzz/report_checks.h"
 
 namespace {
 
@@ -57,33 +58,10 @@ bool sameReport(const SynopReport& a, const SynopReport& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const SynopReport r = DecodeReport(text);
-
-    std::size_t elements = 0;
-    int suspicious = 0;
-    int invalid = 0;
-    int notPlaced = 0;
-    for (const ReportGroup& g : r.groups) {
-        if (g.offset + static_cast<std::size_t>(g.length) > r.text.size()) __builtin_trap();
-        if (g.firstElement != elements) __builtin_trap();
-        elements += g.elementCount;
-        if (g.section > 5 || g.form.empty()) __builtin_trap();
-        // A message says why a group is not Decoded, or why it was kept raw.
-        if ((g.status == GroupStatus::Decoded && !g.keptRaw) != g.message.empty()) __builtin_trap();
-        suspicious += g.status == GroupStatus::Suspicious;
-        invalid += g.status == GroupStatus::Invalid;
-        notPlaced += g.status == GroupStatus::NotPlaced;
-        for (const Element& e : r.elementsOf(g)) {
-            if (e.name.empty()) __builtin_trap();
-        }
-    }
-    if (elements != r.elements.size()) __builtin_trap();
-    if (suspicious != r.verdict.suspicious || invalid != r.verdict.invalid ||
-        notPlaced != r.verdict.notPlaced) {
-        __builtin_trap();
-    }
+    checkFullReport(r);
 
     static SynopReport reused;
     DecodeReport(text, reused);
-    if (!sameReport(r, reused)) __builtin_trap();
+    check(sameReport(r, reused));
     return 0;
 }
