@@ -2,7 +2,7 @@
 # Reports per second of the command-line tool end to end, one process on one core: `decode` of many
 # reports from standard input, and `plot` of a batch to PNG, SVG and BMP files.
 # Usage, from the project folder (where res/ is): bench/cli_throughput.sh [path/to/vantrel-cli]
-# Build it in Release first: cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+# Build it in Release first: cmake --preset release && cmake --build --preset release
 set -eu
 cli=${1:-build-release/cli/vantrel-cli}
 decodeCount=${DECODE_REPORTS:-500000}
