@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,11 @@ TBitmap bitmapOf(const std::vector<std::string>& rows) {
                 rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#' ? kBlack : kWhite);
         }
     }
-    const QByteArray bmp = EncodeImage(pixels, ImageFileFormat::Bmp);
-    const std::string path = testing::TempDir() + "stamp_image_test.bmp";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(bmp.constData(), 1, static_cast<std::size_t>(bmp.size()), file);
-    std::fclose(file);
+    // A folder of its own: tests may run in parallel, and a file name in a shared folder would be raced for.
+    const QTemporaryDir dir;
+    const std::string path = dir.filePath("stamp.bmp").toStdString();
+    const std::optional<std::string> failure = WriteImageFile(path, pixels, ImageFileFormat::Bmp);
+    EXPECT_EQ(failure, std::nullopt) << path;
     TBitmap bitmap;
     bitmap.LoadFromFile(path);
     return bitmap;
