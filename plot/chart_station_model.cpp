@@ -6,17 +6,10 @@
 #include <optional>
 
 #include "platform/text_metrics.h"
+#include "plot/model_colors.h"
 #include "plot/truncation.h"
 
 namespace {
-
-// Font colours of the station model, 0x00BBGGRR: those of the 200 x 200 model, so both read alike.
-constexpr TColor kTemperatureColor = 0x0000AA;  // dark red
-constexpr TColor kDewPointColor = 0xAA0000;     // dark blue
-constexpr TColor kPressureColor = 0x119911;     // green: pressure and its change
-constexpr TColor kWeatherColor = 0x555555;      // grey: visibility
-constexpr TColor kCloudColor = 0x333333;        // dark grey: Nh, h and the station mark
-constexpr TColor kWindColor = clBlack;
 
 // Which point of a part's box a slot gives.
 enum class Anchor { TopLeft, TopRight, BottomLeft, BottomRight, MiddleLeft, MiddleRight, TopCentre };
