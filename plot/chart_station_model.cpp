@@ -56,9 +56,8 @@ constexpr double kMostPressureHpa = 10000;
 constexpr double kMostPressureChangeHpa = 1000;
 constexpr double kMostVisibilityMetres = 1e7;
 constexpr double kMostWindKnots = 1e6;
-// Below this a wind is calm; below the barbs' 2.5 kt it is a bare staff.
+// Below this a wind is calm; below the barbs' kLeastDrawnKnots it is a bare staff.
 constexpr double kLeastWindKnots = 0.5;
-constexpr double kLeastBarbKnots = 2.5;
 constexpr double kCalmDirection = 0;
 constexpr double kVariableDirection = 990;
 
@@ -242,7 +241,7 @@ void addWind(ModelBuilder& builder, const ChartObservation& observation, double 
     // South of the equator the barbs go on the other side of the staff.
     geometry.counterClockwise = observation.latitude < 0;
     const int screenAngle = TruncToInt32(std::round(std::remainder(angle, 360.0)));
-    if (*speed < kLeastBarbKnots) {
+    if (*speed < kLeastDrawnKnots) {
         // Too light for a barb, but a staff still shows where the wind comes from.
         const double radians = screenAngle * std::numbers::pi / 180;
         const BarbLine staff = {TruncToInt32(geometry.staffStart * std::cos(radians)),
