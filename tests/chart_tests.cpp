@@ -20,12 +20,15 @@
 
 #include "chart/chart.h"
 #include "chart/chart_area.h"
+#include "chart/chart_observation_of.h"
 #include "chart/declutter.h"
 #include "chart/geo_clip.h"
 #include "chart/graticule.h"
 #include "chart/map_layers.h"
 #include "chart/map_projection.h"
+#include "chart/station_table.h"
 #include "chart/symbol_cache.h"
+#include "decode/report_decoder.h"
 
 namespace fs = std::filesystem;
 
@@ -653,6 +656,49 @@ TEST(RenderChart, MissingMapDataStillGivesAChart) {
     EXPECT_EQ(result.errors.size(), 2u);
     EXPECT_EQ(result.drawn, 1);
     EXPECT_FALSE(result.bytes.empty());
+}
+
+struct ObservationCase {
+    const char* name;
+    const char* report;
+    double latitude;  // not a number: left unplaced
+    double longitude;
+    std::optional<int> cloudOktas;
+    std::optional<double> directionDegrees;
+    std::optional<double> speedKnots;
+    std::optional<int> presentWeather;
+};
+
+TEST(ChartObservationOf, PlacesTheReportAndTakesWhatTheModelDraws) {
+    const StationTable table =
+        StationTable::Parse("index\tlatitude\tlongitude\n78325\t23.1\t-82.3\n", "t.tsv");
+    const ObservationCase rows[] = {
+        {"land: the table's position; N '/' gives 10; m/s in knots",
+         "AAXX 31001 78325 31470 /2005 70211=", 23.1, -82.3, 10, 200.0, 5 * kKnotsPerMetrePerSecond, 2},
+        {"land station the table lacks: unplaced; calm is 0 from 0", "AAXX 31001 78999 31470 80000=", kNaN,
+         kNaN, 8, 0.0, 0.0, std::nullopt},
+        {"variable direction is 990", "AAXX 31001 78325 31470 89905=", 23.1, -82.3, 8, 990.0,
+         5 * kKnotsPerMetrePerSecond, std::nullopt},
+        {"automatic station (ix 7): no weather symbols", "AAXX 31001 78325 37470 22005 70211=", 23.1, -82.3,
+         2, 200.0, 5 * kKnotsPerMetrePerSecond, std::nullopt},
+        {"wind unit unknown: no speed", "AAXX 3100/ 78325 31470 22005=", 23.1, -82.3, 2, 200.0, std::nullopt,
+         std::nullopt},
+        {"sea: its own position", "BBXX WLGT 31001 99123 70456 41/98 81505 10123=", 12.3, -45.6, 8, 150.0,
+         5 * kKnotsPerMetrePerSecond, std::nullopt},
+    };
+    for (const ObservationCase& row : rows) {
+        const ChartObservation o = ChartObservationOf(DecodeReport(row.report), table);
+        if (std::isnan(row.latitude)) {
+            EXPECT_TRUE(std::isnan(o.latitude) && std::isnan(o.longitude)) << row.name;
+        } else {
+            EXPECT_DOUBLE_EQ(o.latitude, row.latitude) << row.name;
+            EXPECT_DOUBLE_EQ(o.longitude, row.longitude) << row.name;
+        }
+        EXPECT_EQ(o.totalCloudOktas, row.cloudOktas) << row.name;
+        EXPECT_EQ(o.windDirectionDegrees, row.directionDegrees) << row.name;
+        EXPECT_EQ(o.windSpeedKnots, row.speedKnots) << row.name;
+        EXPECT_EQ(o.presentWeather, row.presentWeather) << row.name;
+    }
 }
 
 TEST(ChartFormatOf, ReadsTheEnding) {
