@@ -57,6 +57,11 @@ ChartObservation ChartObservationOf(const SynopReport& report, const StationTabl
     }
     o.windDirectionDegrees =
         v.windVariable ? std::optional<double>(kVariableDirection) : reported(v.windDirectionDeg);
-    if (v.windSpeedMs.isReported()) o.windSpeedKnots = v.windSpeedMs.value * kKnotsPerMetrePerSecond;
+    // Knots are taken as sent: through m/s and back they come out a hair under, and 49 kt loses its pennant.
+    if (report.windUnit == WindUnit::Knots) {
+        o.windSpeedKnots = reported(v.windSpeedAsReported);
+    } else if (v.windSpeedMs.isReported()) {
+        o.windSpeedKnots = v.windSpeedMs.value * kKnotsPerMetrePerSecond;
+    }
     return o;
 }

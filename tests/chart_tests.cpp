@@ -681,6 +681,8 @@ TEST(ChartObservationOf, PlacesTheReportAndTakesWhatTheModelDraws) {
          5 * kKnotsPerMetrePerSecond, std::nullopt},
         {"automatic station (ix 7): no weather symbols", "AAXX 31001 78325 37470 22005 70211=", 23.1, -82.3,
          2, 200.0, 5 * kKnotsPerMetrePerSecond, std::nullopt},
+        // Knots kept as sent: through m/s and back, 49 kt came out a hair under and lost its pennant.
+        {"knots as reported", "AAXX 31004 78325 31470 82049=", 23.1, -82.3, 8, 200.0, 49.0, std::nullopt},
         {"wind unit unknown: no speed", "AAXX 3100/ 78325 31470 22005=", 23.1, -82.3, 2, 200.0, std::nullopt,
          std::nullopt},
         {"sea: its own position", "BBXX WLGT 31001 99123 70456 41/98 81505 10123=", 12.3, -45.6, 8, 150.0,
