@@ -75,9 +75,7 @@ std::string shortest(double v) {
 
 QRectF rectOf(const PixelBox& box) { return QRectF(box.left, box.top, box.Width(), box.Height()); }
 
-ClipRect clipOf(const PixelBox& box, double margin) {
-    return {box.left - margin, box.top - margin, box.right + margin, box.bottom + margin};
-}
+ClipRect clipOf(const PixelBox& box) { return {box.left, box.top, box.right, box.bottom}; }
 
 MapScale scaleFor(CoastlineDetail detail, const MapView& view, const ChartArea& area) {
     if (detail == CoastlineDetail::Medium) return MapScale::Medium50m;
@@ -94,8 +92,8 @@ MapScale scaleFor(CoastlineDetail detail, const MapView& view, const ChartArea& 
 
 void drawMap(PaintSurface& surface, const MapView& view, const MapLayers& layers) {
     // The fill is cut a pixel outside the frame, so its edge never shows; lines are cut at the frame.
-    const ClipRect fillClip = clipOf(view.Frame(), 1);
-    const ClipRect lineClip = clipOf(view.Frame(), 0);
+    const ClipRect fillClip = clipOf(view.Frame().Grown(1));
+    const ClipRect lineClip = clipOf(view.Frame());
     std::vector<QPolygonF> land;
     land.reserve(layers.landRings.size());
     for (const QPolygonF& ring : layers.landRings) {
@@ -169,7 +167,7 @@ void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& w
         std::max(area.north - area.south, LongitudeSpan(area) * std::cos(middle * std::numbers::pi / 180));
     const double step = GraticuleStep(extent);
     const LinePen pen{kGraticuleColor, 0.7, false, true};
-    const ClipRect lineClip = clipOf(frame, 0);
+    const ClipRect lineClip = clipOf(frame);
     const QFont font = CanvasFont();
     const TextMetrics metrics(font);
 
