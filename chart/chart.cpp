@@ -158,8 +158,8 @@ std::vector<EdgeCrossing> crossings(const QPolygonF& line, const PixelBox& frame
     return found;
 }
 
-void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& window,
-                   const ChartArea& area) {
+void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& window, const ChartArea& area,
+                   const QFont& font, const TextMetrics& metrics) {
     const PixelBox& frame = view.Frame();
     // The spacing suits the area asked for; the window only adds the margin the data are cut with.
     const double middle = (area.south + area.north) / 2;
@@ -168,8 +168,6 @@ void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& w
     const double step = GraticuleStep(extent);
     const LinePen pen{kGraticuleColor, 0.7, false, true};
     const ClipRect lineClip = clipOf(frame);
-    const QFont font = CanvasFont();
-    const TextMetrics metrics(font);
 
     struct Label {
         PixelBox box;
@@ -270,7 +268,7 @@ void drawModel(PaintSurface& surface, const ChartStationModel& model, SymbolCach
 
 // The models of the stations inside the frame, placed and decluttered; fills the placements and counts.
 std::vector<ChartStationModel> placeModels(const ChartRequest& request, const MapView& view,
-                                           ChartResult& result) {
+                                           const TextMetrics& metrics, ChartResult& result) {
     const std::size_t count = request.stations.size();
     std::vector<double> xs(count);
     std::vector<double> ys(count);
@@ -285,7 +283,6 @@ std::vector<ChartStationModel> placeModels(const ChartRequest& request, const Ma
     view.ToPixelsInPlace(xs, ys);
     view.ToPixelsInPlace(northXs, northYs);
 
-    const TextMetrics metrics(CanvasFont());
     const PixelBox& frame = view.Frame();
     std::vector<ChartStationModel> models(count);
     std::vector<std::optional<PixelBox>> boxes(count);
@@ -409,12 +406,14 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
         LoadMapLayers(request.dataRoot / "data" / "naturalearth",
                       scaleFor(request.coastlines, view, result.area), window, result.errors);
     drawMap(surface, view, layers);
-    drawGraticule(surface, view, window, result.area);
+    // The graticule labels, the station models and the footer share one font.
+    const QFont font = CanvasFont();
+    const TextMetrics metrics(font);
+    drawGraticule(surface, view, window, result.area, font, metrics);
     surface.StrokeRect(rectOf(frame), LinePen{kFrameColor, 1, false, false});
 
-    const std::vector<ChartStationModel> models = placeModels(request, view, result);
+    const std::vector<ChartStationModel> models = placeModels(request, view, metrics, result);
     SymbolCache symbols(request.symbolRoot);
-    const QFont font = CanvasFont();
     for (std::size_t i = 0; i < models.size(); ++i) {
         const StationPlacement& placement = result.placements[i];
         if (placement.outcome != StationOutcome::Drawn) continue;
@@ -431,7 +430,6 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     surface.Text(QPointF(kTextInset, 4),
                  TextMetrics(heading).Elided(title, request.width - 2 * static_cast<int>(kTextInset)),
                  heading, kTitleColor);
-    const TextMetrics metrics(font);
     const double footerTop = height - kFooterBand + 2;
     const QString credit = QString::fromLatin1(kMapCredit);
     const int creditWidth = metrics.Advance(credit);
