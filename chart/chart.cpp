@@ -127,8 +127,8 @@ constexpr double kOnEdgePixels = 0.5;
 // Where a pixel line crosses the frame's edges.
 std::vector<EdgeCrossing> crossings(const QPolygonF& line, const PixelBox& frame) {
     std::vector<EdgeCrossing> found;
+    if (line.size() < 2) return found;
     for (const QPointF end : {line.front(), line.back()}) {
-        if (line.size() < 2) break;
         const bool acrossX = end.x() >= frame.left && end.x() <= frame.right;
         const bool acrossY = end.y() >= frame.top && end.y() <= frame.bottom;
         if (acrossX && std::fabs(end.y() - frame.bottom) <= kOnEdgePixels)

@@ -2,7 +2,6 @@
 
 #include <shapefil.h>
 
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -142,10 +141,7 @@ bool forEachShapeInWindow(const std::filesystem::path& path, const ClipRect& win
         return false;
     }
     int count = 0;
-    int type = 0;
-    double lowest[4];
-    double highest[4];
-    SHPGetInfo(file.Handle(), &count, &type, lowest, highest);
+    SHPGetInfo(file.Handle(), &count, nullptr, nullptr, nullptr);
     for (int i = 0; i < count; ++i) {
         const std::optional<ClipRect> bounds = recordBounds(file.Handle(), i);
         if (!bounds || bounds->yMax < window.yMin || bounds->yMin > window.yMax) continue;

@@ -1,7 +1,6 @@
 #include "plot/chart_station_model.h"
 
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 #include <optional>
 
@@ -25,7 +24,7 @@ struct Slot {
 // The arrangement around the station circle, whose 11 x 11 stamp covers -5 to 5 on both axes. The columns
 // left and right of it end 4 pixels clear of it; texts are placed by their figures, which are the font's
 // cap height tall.
-constexpr std::array<Slot, 16> kSlots = {{
+constexpr std::array<Slot, 15> kSlots = {{
     {ModelElement::CloudCover, -5, -5, Anchor::TopLeft, kCloudColor},
     {ModelElement::HighCloud, -8, -21, Anchor::BottomLeft, kCloudColor},
     {ModelElement::MiddleCloud, -8, -7, Anchor::BottomLeft, kCloudColor},
@@ -42,7 +41,6 @@ constexpr std::array<Slot, 16> kSlots = {{
     {ModelElement::Tendency, 10, 0, Anchor::MiddleLeft, kPressureColor},
     {ModelElement::PastWeather1, 19, 11, Anchor::TopLeft, kWeatherColor},
     {ModelElement::PastWeather2, 40, 11, Anchor::TopLeft, kWeatherColor},
-    {ModelElement::StationMark, 0.5, 0.5, Anchor::TopLeft, kCloudColor},
 }};
 constexpr double kTendencyGap = 2;
 constexpr double kStationMarkRadius = 2;
@@ -273,7 +271,7 @@ ChartStationModel LayOutChartStationModel(const ChartObservation& observation, c
         builder.stamp(ModelElement::CloudCover, sfCloudCover, *observation.totalCloudOktas);
     } else {
         builder.round(ModelElement::StationMark, ModelShape::Disc, kCircleCentre, kStationMarkRadius,
-                      slotOf(ModelElement::StationMark).color);
+                      kCloudColor);
     }
     if (inRange(observation.highCloud, 1, 9))
         builder.stamp(ModelElement::HighCloud, sfHighCloud, *observation.highCloud);
