@@ -75,9 +75,7 @@ std::string shortest(double v) {
 
 QRectF rectOf(const PixelBox& box) { return QRectF(box.left, box.top, box.Width(), box.Height()); }
 
-ClipRect clipOf(const PixelBox& box, double margin) {
-    return {box.left - margin, box.top - margin, box.right + margin, box.bottom + margin};
-}
+ClipRect clipOf(const PixelBox& box) { return {box.left, box.top, box.right, box.bottom}; }
 
 MapScale scaleFor(CoastlineDetail detail, const MapView& view, const ChartArea& area) {
     if (detail == CoastlineDetail::Medium) return MapScale::Medium50m;
@@ -94,8 +92,8 @@ MapScale scaleFor(CoastlineDetail detail, const MapView& view, const ChartArea& 
 
 void drawMap(PaintSurface& surface, const MapView& view, const MapLayers& layers) {
     // The fill is cut a pixel outside the frame, so its edge never shows; lines are cut at the frame.
-    const ClipRect fillClip = clipOf(view.Frame(), 1);
-    const ClipRect lineClip = clipOf(view.Frame(), 0);
+    const ClipRect fillClip = clipOf(view.Frame().Grown(1));
+    const ClipRect lineClip = clipOf(view.Frame());
     std::vector<QPolygonF> land;
     land.reserve(layers.landRings.size());
     for (const QPolygonF& ring : layers.landRings) {
@@ -129,8 +127,8 @@ constexpr double kOnEdgePixels = 0.5;
 // Where a pixel line crosses the frame's edges.
 std::vector<EdgeCrossing> crossings(const QPolygonF& line, const PixelBox& frame) {
     std::vector<EdgeCrossing> found;
+    if (line.size() < 2) return found;
     for (const QPointF end : {line.front(), line.back()}) {
-        if (line.size() < 2) break;
         const bool acrossX = end.x() >= frame.left && end.x() <= frame.right;
         const bool acrossY = end.y() >= frame.top && end.y() <= frame.bottom;
         if (acrossX && std::fabs(end.y() - frame.bottom) <= kOnEdgePixels)
@@ -160,8 +158,8 @@ std::vector<EdgeCrossing> crossings(const QPolygonF& line, const PixelBox& frame
     return found;
 }
 
-void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& window,
-                   const ChartArea& area) {
+void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& window, const ChartArea& area,
+                   const QFont& font, const TextMetrics& metrics) {
     const PixelBox& frame = view.Frame();
     // The spacing suits the area asked for; the window only adds the margin the data are cut with.
     const double middle = (area.south + area.north) / 2;
@@ -169,9 +167,7 @@ void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& w
         std::max(area.north - area.south, LongitudeSpan(area) * std::cos(middle * std::numbers::pi / 180));
     const double step = GraticuleStep(extent);
     const LinePen pen{kGraticuleColor, 0.7, false, true};
-    const ClipRect lineClip = clipOf(frame, 0);
-    const QFont font = CanvasFont();
-    const TextMetrics metrics(font);
+    const ClipRect lineClip = clipOf(frame);
 
     struct Label {
         PixelBox box;
@@ -272,7 +268,7 @@ void drawModel(PaintSurface& surface, const ChartStationModel& model, SymbolCach
 
 // The models of the stations inside the frame, placed and decluttered; fills the placements and counts.
 std::vector<ChartStationModel> placeModels(const ChartRequest& request, const MapView& view,
-                                           ChartResult& result) {
+                                           const TextMetrics& metrics, ChartResult& result) {
     const std::size_t count = request.stations.size();
     std::vector<double> xs(count);
     std::vector<double> ys(count);
@@ -287,7 +283,6 @@ std::vector<ChartStationModel> placeModels(const ChartRequest& request, const Ma
     view.ToPixelsInPlace(xs, ys);
     view.ToPixelsInPlace(northXs, northYs);
 
-    const TextMetrics metrics(CanvasFont());
     const PixelBox& frame = view.Frame();
     std::vector<ChartStationModel> models(count);
     std::vector<std::optional<PixelBox>> boxes(count);
@@ -411,12 +406,14 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
         LoadMapLayers(request.dataRoot / "data" / "naturalearth",
                       scaleFor(request.coastlines, view, result.area), window, result.errors);
     drawMap(surface, view, layers);
-    drawGraticule(surface, view, window, result.area);
+    // The graticule labels, the station models and the footer share one font.
+    const QFont font = CanvasFont();
+    const TextMetrics metrics(font);
+    drawGraticule(surface, view, window, result.area, font, metrics);
     surface.StrokeRect(rectOf(frame), LinePen{kFrameColor, 1, false, false});
 
-    const std::vector<ChartStationModel> models = placeModels(request, view, result);
+    const std::vector<ChartStationModel> models = placeModels(request, view, metrics, result);
     SymbolCache symbols(request.symbolRoot);
-    const QFont font = CanvasFont();
     for (std::size_t i = 0; i < models.size(); ++i) {
         const StationPlacement& placement = result.placements[i];
         if (placement.outcome != StationOutcome::Drawn) continue;
@@ -433,7 +430,6 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     surface.Text(QPointF(kTextInset, 4),
                  TextMetrics(heading).Elided(title, request.width - 2 * static_cast<int>(kTextInset)),
                  heading, kTitleColor);
-    const TextMetrics metrics(font);
     const double footerTop = height - kFooterBand + 2;
     const QString credit = QString::fromLatin1(kMapCredit);
     const int creditWidth = metrics.Advance(credit);

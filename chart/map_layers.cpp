@@ -2,7 +2,6 @@
 
 #include <shapefil.h>
 
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -68,13 +67,9 @@ double littleEndianDouble(const unsigned char* bytes) {
     return std::bit_cast<double>(bits);
 }
 
-struct Bounds {
-    double xMin, yMin, xMax, yMax;
-};
-
 // A shape's bounds from its record's head, without reading its points: the box every polygon and line
 // record carries right after its type. Nothing for a null shape or a record too short to hold one.
-std::optional<Bounds> recordBounds(SHPHandle file, int index) {
+std::optional<ClipRect> recordBounds(SHPHandle file, int index) {
     if (file->panRecSize[index] < kShapeHeaderBytes) return std::nullopt;
     unsigned char head[kShapeHeaderBytes];
     if (file->sHooks.FSeek(file->fpSHP, file->panRecOffset[index] + kRecordHeaderBytes, SEEK_SET) != 0) {
@@ -82,8 +77,8 @@ std::optional<Bounds> recordBounds(SHPHandle file, int index) {
     }
     if (file->sHooks.FRead(head, kShapeHeaderBytes, 1, file->fpSHP) != 1) return std::nullopt;
     if (head[0] == SHPT_NULL && head[1] == 0 && head[2] == 0 && head[3] == 0) return std::nullopt;
-    const Bounds bounds{littleEndianDouble(head + 4), littleEndianDouble(head + 12),
-                        littleEndianDouble(head + 20), littleEndianDouble(head + 28)};
+    const ClipRect bounds{littleEndianDouble(head + 4), littleEndianDouble(head + 12),
+                          littleEndianDouble(head + 20), littleEndianDouble(head + 28)};
     if (!(bounds.xMin <= bounds.xMax && bounds.yMin <= bounds.yMax)) return std::nullopt;
     return bounds;
 }
@@ -146,12 +141,9 @@ bool forEachShapeInWindow(const std::filesystem::path& path, const ClipRect& win
         return false;
     }
     int count = 0;
-    int type = 0;
-    double lowest[4];
-    double highest[4];
-    SHPGetInfo(file.Handle(), &count, &type, lowest, highest);
+    SHPGetInfo(file.Handle(), &count, nullptr, nullptr, nullptr);
     for (int i = 0; i < count; ++i) {
-        const std::optional<Bounds> bounds = recordBounds(file.Handle(), i);
+        const std::optional<ClipRect> bounds = recordBounds(file.Handle(), i);
         if (!bounds || bounds->yMax < window.yMin || bounds->yMin > window.yMax) continue;
         std::optional<ShapeObject> shape;
         for (const double offset : {-360.0, 0.0, 360.0}) {

@@ -3,6 +3,7 @@
 #include <proj.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -16,10 +17,13 @@ constexpr double kPolarTrueScaleLatitude = 60.0;
 // Standard parallels a sixth of the area's height in from its edges keep the scale error small across it.
 constexpr double kConicParallelInset = 1.0 / 6.0;
 
+// PROJ reads a point as the decimal sign whatever the C locale says; printf would follow the locale, which
+// QGuiApplication takes from the environment ("12,5" under de_DE, and PROJ silently reads 12).
 std::string degrees(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    std::string s = text;
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    std::string s(text, written.ptr);
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();
     return s;

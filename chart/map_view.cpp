@@ -15,6 +15,22 @@ constexpr int kInsideSamples = 16;
 constexpr double kWindowMarginDegrees = 2.0;
 constexpr double kWindowMarginFraction = 0.05;
 
+// The points' longitudes and latitudes apart, as ToPixelsInPlace takes them.
+struct Coordinates {
+    std::vector<double> xs;
+    std::vector<double> ys;
+};
+
+Coordinates coordinatesOf(const QPolygonF& points) {
+    Coordinates c{std::vector<double>(static_cast<std::size_t>(points.size())),
+                  std::vector<double>(static_cast<std::size_t>(points.size()))};
+    for (std::size_t i = 0; i < c.xs.size(); ++i) {
+        c.xs[i] = points[static_cast<qsizetype>(i)].x();
+        c.ys[i] = points[static_cast<qsizetype>(i)].y();
+    }
+    return c;
+}
+
 }  // namespace
 
 std::variant<MapView, std::string> MapView::Fit(const MapProjection& projection, const ChartArea& area,
@@ -110,12 +126,7 @@ void MapView::ToPixelsInPlace(std::vector<double>& xs, std::vector<double>& ys) 
 }
 
 std::vector<QPolygonF> MapView::LineToPixels(const QPolygonF& line) const {
-    std::vector<double> xs(static_cast<std::size_t>(line.size()));
-    std::vector<double> ys(xs.size());
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        xs[i] = line[static_cast<qsizetype>(i)].x();
-        ys[i] = line[static_cast<qsizetype>(i)].y();
-    }
+    auto [xs, ys] = coordinatesOf(line);
     ToPixelsInPlace(xs, ys);
     std::vector<QPolygonF> parts;
     QPolygonF current;
@@ -132,12 +143,7 @@ std::vector<QPolygonF> MapView::LineToPixels(const QPolygonF& line) const {
 }
 
 QPolygonF MapView::RingToPixels(const QPolygonF& ring) const {
-    std::vector<double> xs(static_cast<std::size_t>(ring.size()));
-    std::vector<double> ys(xs.size());
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        xs[i] = ring[static_cast<qsizetype>(i)].x();
-        ys[i] = ring[static_cast<qsizetype>(i)].y();
-    }
+    auto [xs, ys] = coordinatesOf(ring);
     ToPixelsInPlace(xs, ys);
     QPolygonF pixels;
     pixels.reserve(ring.size());
@@ -186,8 +192,9 @@ ClipRect MapView::VisibleWindow(double centralLongitude) const {
         south = -90;
         north = 90;
     }
-    // Where the frame reaches past what the projection can turn back, the window takes every latitude the
-    // edges gave and the whole circle of longitudes; the cut data are then bounded by the projection.
+    // Where the frame reaches past what the projection can turn back, the edges cannot bound the window: it
+    // takes every latitude from pole to pole and the whole circle of longitudes; the cut data are then
+    // bounded by the projection.
     if (!everyEdgePoint) {
         south = -90;
         north = 90;

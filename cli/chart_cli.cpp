@@ -12,6 +12,7 @@
 
 #include "chart/chart.h"
 #include "chart/chart_area.h"
+#include "chart/chart_observation_of.h"
 #include "chart/station_table.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_support.h"
@@ -42,8 +43,6 @@ constexpr char kChartUsage[] =
     "  --help            show this text\n"
     "Stations without a known position are listed on standard error. Exit status: 0 when a station was\n"
     "drawn, 1 when none could be, 2 on a usage error.\n";
-
-constexpr double kKnotsPerMetrePerSecond = 1.9438444924;
 
 struct Options {
     std::optional<ChartArea> area;
@@ -124,52 +123,6 @@ std::variant<Options, std::string> parseArguments(const std::vector<std::string>
         return "the output file must end in .png, .svg or .pdf: '" + *options.output + "'";
     }
     return options;
-}
-
-std::optional<double> reported(const Observed<double>& value) {
-    return value.isReported() ? std::optional<double>(value.value) : std::nullopt;
-}
-std::optional<int> reported(const Observed<int>& value) {
-    return value.isReported() ? std::optional<int>(value.value) : std::nullopt;
-}
-
-// What the chart model draws, from the full reading of the report.
-ChartObservation chartObservation(const SynopReport& report) {
-    const CommonValues& v = report.values;
-    ChartObservation o;
-    o.station = report.stationId;
-    o.airTemperatureC = reported(v.airTemperatureC);
-    o.dewPointC = reported(v.dewPointC);
-    o.seaLevelPressureHpa = reported(v.seaLevelPressureHpa);
-    o.pressureChangeHpa = reported(v.pressureChange3hHpa);
-    o.tendency = reported(v.tendencyCharacteristic);
-    o.visibilityMetres = reported(v.visibilityM);
-    // The weather symbols are those of the manned station's tables; an automatic station's wawa and Wa
-    // tables number other phenomena, so they are not drawn with them.
-    if (v.weatherTables == WeatherTables::Manned) {
-        o.presentWeather = reported(v.presentWeather);
-        o.pastWeather1 = reported(v.pastWeather1);
-        o.pastWeather2 = reported(v.pastWeather2);
-    }
-    o.totalCloudOktas = reported(v.totalCloudOktas);
-    if (v.totalCloudOktas.state == ValueState::NotReported) o.totalCloudOktas = 10;
-    o.lowCloud = reported(v.lowCloudType);
-    o.middleCloud = reported(v.middleCloudType);
-    o.highCloud = reported(v.highCloudType);
-    o.lowCloudAmount = reported(v.lowCloudAmountOktas);
-    o.cloudBaseCode = reported(v.cloudBaseCode);
-    if (v.calm) {
-        o.windDirectionDegrees = 0.0;
-        o.windSpeedKnots = 0.0;
-    } else {
-        if (v.windVariable) {
-            o.windDirectionDegrees = 990.0;
-        } else {
-            o.windDirectionDegrees = reported(v.windDirectionDeg);
-        }
-        if (v.windSpeedMs.isReported()) o.windSpeedKnots = v.windSpeedMs.value * kKnotsPerMetrePerSecond;
-    }
-    return o;
 }
 
 // "SMCU20/SMCU40 MUHV 310000: day 31, 00 UTC": the bulletins' headings (their designators joined when they
@@ -273,18 +226,7 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
         DecodeReport(source.text, report);
         if (report.day.isReported() && report.hour.isReported())
             ++times[{report.day.value, report.hour.value}];
-        ChartObservation observation = chartObservation(report);
-        if (report.form == ReportForm::Land || report.form == ReportForm::Unknown) {
-            const StationPosition* position =
-                report.stationNumber.isReported() ? stations.Find(report.stationNumber.value) : nullptr;
-            if (position != nullptr) {
-                observation.latitude = position->latitude;
-                observation.longitude = position->longitude;
-            }
-        } else if (report.latitudeDeg.isReported() && report.longitudeDeg.isReported()) {
-            observation.latitude = report.latitudeDeg.value;
-            observation.longitude = report.longitudeDeg.value;
-        }
+        ChartObservation observation = ChartObservationOf(report, stations);
         if (std::isnan(observation.latitude) || std::isnan(observation.longitude)) {
             err << kPrefix << "no known position for station " << source.station << " ("
                 << originText(source.origin) << ")\n";

@@ -4,11 +4,12 @@
 #include <charconv>
 #include <cstring>
 
+#include "decode/synop_report.h"
+
 namespace {
 
 constexpr char kGroupDelimiter = ' ';
 constexpr std::int32_t kMaxGroupLength = 7;
-constexpr double kKnotsPerMetrePerSecond = 1.9438444924;
 
 // The digit value of a group character: its code (signed 8 bits) minus '0'. A '/' gives -1 and the
 // terminator of a short group -48; both are deliberate, nothing is ever rejected.

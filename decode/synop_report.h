@@ -41,6 +41,9 @@ enum class WindUnit : std::uint8_t {
     Knots,            ///< iw 3 (estimated) or 4 (measured)
 };
 
+/// Knots in a metre per second, to the ten figures the station model's reading has always converted with.
+inline constexpr double kKnotsPerMetrePerSecond = 1.9438444924;
+
 /// Which pair of code tables the present and past weather come from (chosen by ix).
 enum class WeatherTables : std::uint8_t {
     Unknown,

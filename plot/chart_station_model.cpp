@@ -1,22 +1,14 @@
 #include "plot/chart_station_model.h"
 
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 #include <optional>
 
 #include "platform/text_metrics.h"
+#include "plot/model_colors.h"
 #include "plot/truncation.h"
 
 namespace {
-
-// Font colours of the station model, 0x00BBGGRR: those of the 200 x 200 model, so both read alike.
-constexpr TColor kTemperatureColor = 0x0000AA;  // dark red
-constexpr TColor kDewPointColor = 0xAA0000;     // dark blue
-constexpr TColor kPressureColor = 0x119911;     // green: pressure and its change
-constexpr TColor kWeatherColor = 0x555555;      // grey: visibility
-constexpr TColor kCloudColor = 0x333333;        // dark grey: Nh, h and the station mark
-constexpr TColor kWindColor = clBlack;
 
 // Which point of a part's box a slot gives.
 enum class Anchor { TopLeft, TopRight, BottomLeft, BottomRight, MiddleLeft, MiddleRight, TopCentre };
@@ -32,7 +24,7 @@ struct Slot {
 // The arrangement around the station circle, whose 11 x 11 stamp covers -5 to 5 on both axes. The columns
 // left and right of it end 4 pixels clear of it; texts are placed by their figures, which are the font's
 // cap height tall.
-constexpr std::array<Slot, 16> kSlots = {{
+constexpr std::array<Slot, 15> kSlots = {{
     {ModelElement::CloudCover, -5, -5, Anchor::TopLeft, kCloudColor},
     {ModelElement::HighCloud, -8, -21, Anchor::BottomLeft, kCloudColor},
     {ModelElement::MiddleCloud, -8, -7, Anchor::BottomLeft, kCloudColor},
@@ -49,7 +41,6 @@ constexpr std::array<Slot, 16> kSlots = {{
     {ModelElement::Tendency, 10, 0, Anchor::MiddleLeft, kPressureColor},
     {ModelElement::PastWeather1, 19, 11, Anchor::TopLeft, kWeatherColor},
     {ModelElement::PastWeather2, 40, 11, Anchor::TopLeft, kWeatherColor},
-    {ModelElement::StationMark, 0.5, 0.5, Anchor::TopLeft, kCloudColor},
 }};
 constexpr double kTendencyGap = 2;
 constexpr double kStationMarkRadius = 2;
@@ -63,9 +54,8 @@ constexpr double kMostPressureHpa = 10000;
 constexpr double kMostPressureChangeHpa = 1000;
 constexpr double kMostVisibilityMetres = 1e7;
 constexpr double kMostWindKnots = 1e6;
-// Below this a wind is calm; below the barbs' 2.5 kt it is a bare staff.
+// Below this a wind is calm; below the barbs' kLeastDrawnKnots it is a bare staff.
 constexpr double kLeastWindKnots = 0.5;
-constexpr double kLeastBarbKnots = 2.5;
 constexpr double kCalmDirection = 0;
 constexpr double kVariableDirection = 990;
 
@@ -249,7 +239,7 @@ void addWind(ModelBuilder& builder, const ChartObservation& observation, double 
     // South of the equator the barbs go on the other side of the staff.
     geometry.counterClockwise = observation.latitude < 0;
     const int screenAngle = TruncToInt32(std::round(std::remainder(angle, 360.0)));
-    if (*speed < kLeastBarbKnots) {
+    if (*speed < kLeastDrawnKnots) {
         // Too light for a barb, but a staff still shows where the wind comes from.
         const double radians = screenAngle * std::numbers::pi / 180;
         const BarbLine staff = {TruncToInt32(geometry.staffStart * std::cos(radians)),
@@ -281,7 +271,7 @@ ChartStationModel LayOutChartStationModel(const ChartObservation& observation, c
         builder.stamp(ModelElement::CloudCover, sfCloudCover, *observation.totalCloudOktas);
     } else {
         builder.round(ModelElement::StationMark, ModelShape::Disc, kCircleCentre, kStationMarkRadius,
-                      slotOf(ModelElement::StationMark).color);
+                      kCloudColor);
     }
     if (inRange(observation.highCloud, 1, 9))
         builder.stamp(ModelElement::HighCloud, sfHighCloud, *observation.highCloud);

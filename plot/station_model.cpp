@@ -10,6 +10,7 @@
 #include "platform/ansi_text.h"
 #include "platform/image.h"
 #include "platform/regional_settings.h"
+#include "plot/model_colors.h"
 #include "plot/symbol_stamps.h"
 #include "plot/truncation.h"
 #include "plot/wind_barb.h"
@@ -28,14 +29,6 @@ struct Offset {
     double dx;
     double dy;
 };
-
-// Font colours, 0x00BBGGRR.
-constexpr TColor kBlack = 0x000000;
-constexpr TColor kDarkRed = 0x0000AA;
-constexpr TColor kGrey = 0x555555;
-constexpr TColor kDarkBlue = 0xAA0000;
-constexpr TColor kGreen = 0x119911;
-constexpr TColor kDarkGrey = 0x333333;
 
 // What one row of the layout draws.
 enum class Field {
@@ -73,20 +66,20 @@ struct LayoutRow {
 
 // The station model, in drawing order.
 constexpr std::array<LayoutRow, 14> kStationLayout = {{
-    {Field::StationId, kBlack, {-12, -62}, {-12, -62}, Anchor::TopLeft, std::nullopt},
-    {Field::Temperature, kDarkRed, {-40, -30}, {-45, -30}, Anchor::TopLeft, std::nullopt},
-    {Field::PresentWeather, kGrey, {-30, -12}, {-30, -12}, Anchor::TopLeft, sfWeather},
-    {Field::PastWeather, kGrey, {6, 9}, {6, 9}, Anchor::TopLeft, sfWeather},
-    {Field::Visibility, kGrey, {-40, -8}, {-40, -8}, Anchor::RightEnd, std::nullopt},
-    {Field::DewPoint, kDarkBlue, {-40, 12}, {-45, 12}, Anchor::TopLeft, std::nullopt},
-    {Field::SeaLevelPressure, kGreen, {17, -30}, {17, -30}, Anchor::TopLeft, std::nullopt},
-    {Field::PressureChange, kGreen, {35, -8}, {30, -8}, Anchor::TopLeft, std::nullopt},
-    {Field::CloudBase, kDarkGrey, {0, 30}, {0, 30}, Anchor::RightEnd, std::nullopt},
-    {Field::Tendency, kDarkGrey, {10, -8}, {10, -8}, Anchor::TopLeft, sfTendency},
-    {Field::CloudCover, kDarkGrey, {-5, -5}, {-5, -5}, Anchor::TopLeft, sfCloudCover},
-    {Field::LowCloud, kDarkGrey, {-10, 8}, {-10, 8}, Anchor::TopLeft, sfLowCloud},
-    {Field::MiddleCloud, kDarkGrey, {-10, -28}, {-10, -28}, Anchor::TopLeft, sfMiddleCloud},
-    {Field::HighCloud, kDarkGrey, {-10, -48}, {-10, -48}, Anchor::TopLeft, sfHighCloud},
+    {Field::StationId, kStationIdColor, {-12, -62}, {-12, -62}, Anchor::TopLeft, std::nullopt},
+    {Field::Temperature, kTemperatureColor, {-40, -30}, {-45, -30}, Anchor::TopLeft, std::nullopt},
+    {Field::PresentWeather, kWeatherColor, {-30, -12}, {-30, -12}, Anchor::TopLeft, sfWeather},
+    {Field::PastWeather, kWeatherColor, {6, 9}, {6, 9}, Anchor::TopLeft, sfWeather},
+    {Field::Visibility, kWeatherColor, {-40, -8}, {-40, -8}, Anchor::RightEnd, std::nullopt},
+    {Field::DewPoint, kDewPointColor, {-40, 12}, {-45, 12}, Anchor::TopLeft, std::nullopt},
+    {Field::SeaLevelPressure, kPressureColor, {17, -30}, {17, -30}, Anchor::TopLeft, std::nullopt},
+    {Field::PressureChange, kPressureColor, {35, -8}, {30, -8}, Anchor::TopLeft, std::nullopt},
+    {Field::CloudBase, kCloudColor, {0, 30}, {0, 30}, Anchor::RightEnd, std::nullopt},
+    {Field::Tendency, kCloudColor, {10, -8}, {10, -8}, Anchor::TopLeft, sfTendency},
+    {Field::CloudCover, kCloudColor, {-5, -5}, {-5, -5}, Anchor::TopLeft, sfCloudCover},
+    {Field::LowCloud, kCloudColor, {-10, 8}, {-10, 8}, Anchor::TopLeft, sfLowCloud},
+    {Field::MiddleCloud, kCloudColor, {-10, -28}, {-10, -28}, Anchor::TopLeft, sfMiddleCloud},
+    {Field::HighCloud, kCloudColor, {-10, -48}, {-10, -48}, Anchor::TopLeft, sfHighCloud},
 }};
 
 // HumidityFlag: what group 2 carried.

@@ -14,7 +14,6 @@ constexpr double kPerHalfTurn = 1.0 / 180.0;  // degrees to radians is kPi * kPe
 
 constexpr double kPennantKnots = 50.0;
 constexpr double kFullBarbKnots = 10.0;
-constexpr double kLeastDrawnKnots = 2.5;
 // Below this a half barb is the only element.
 constexpr double kLeastFullBarbKnots = 7.5;
 // No decoded report comes near this (ff and fff give at most 999 m/s); at infinity, or wherever

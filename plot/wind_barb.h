@@ -21,6 +21,10 @@ struct WindBarbGeometry {
 /// The 200 x 200 station model's wind symbol: a 60-pixel staff from the station point.
 inline constexpr WindBarbGeometry kStationModelBarb = {0.0, 60.0, 8.0, 4.0, 4.0, 5.0, 2.5, 14.0, 7.0, false};
 
+/// The lightest wind, knots, that has a wind symbol: below it WindBarbLines gives no lines, the staff
+/// included.
+inline constexpr double kLeastDrawnKnots = 2.5;
+
 /// A line of a wind symbol, in whole pixels.
 struct BarbLine {
     int x1;

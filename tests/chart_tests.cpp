@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -19,12 +20,15 @@
 
 #include "chart/chart.h"
 #include "chart/chart_area.h"
+#include "chart/chart_observation_of.h"
 #include "chart/declutter.h"
 #include "chart/geo_clip.h"
 #include "chart/graticule.h"
 #include "chart/map_layers.h"
 #include "chart/map_projection.h"
+#include "chart/station_table.h"
 #include "chart/symbol_cache.h"
+#include "decode/report_decoder.h"
 
 namespace fs = std::filesystem;
 
@@ -141,6 +145,25 @@ TEST(DefaultProjection, SuitsTheArea) {
               "+proj=lcc +lat_1=19.833333 +lat_2=23.166667 +lat_0=21.5 +lon_0=-79.5 +ellps=WGS84 +units=m");
     EXPECT_EQ(DefaultProjection({170, -170, 50, 70}),
               "+proj=lcc +lat_1=53.333333 +lat_2=66.666667 +lat_0=60 +lon_0=-180 +ellps=WGS84 +units=m");
+}
+
+// QGuiApplication sets the C locale from the environment; PROJ still reads only a point as the decimal sign.
+TEST(DefaultProjection, WritesADecimalPointInAnyLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    bool comma = false;
+    for (const char* name :
+         {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8", "de_DE"}) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr &&
+            std::string(std::localeconv()->decimal_point) == ",") {
+            comma = true;
+            break;
+        }
+    }
+    const std::string definition = DefaultProjection(kCuba);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    EXPECT_EQ(definition,
+              "+proj=lcc +lat_1=19.833333 +lat_2=23.166667 +lat_0=21.5 +lon_0=-79.5 +ellps=WGS84 +units=m");
 }
 
 struct RoundTripCase {
@@ -633,6 +656,51 @@ TEST(RenderChart, MissingMapDataStillGivesAChart) {
     EXPECT_EQ(result.errors.size(), 2u);
     EXPECT_EQ(result.drawn, 1);
     EXPECT_FALSE(result.bytes.empty());
+}
+
+struct ObservationCase {
+    const char* name;
+    const char* report;
+    double latitude;  // not a number: left unplaced
+    double longitude;
+    std::optional<int> cloudOktas;
+    std::optional<double> directionDegrees;
+    std::optional<double> speedKnots;
+    std::optional<int> presentWeather;
+};
+
+TEST(ChartObservationOf, PlacesTheReportAndTakesWhatTheModelDraws) {
+    const StationTable table =
+        StationTable::Parse("index\tlatitude\tlongitude\n78325\t23.1\t-82.3\n", "t.tsv");
+    const ObservationCase rows[] = {
+        {"land: the table's position; N '/' gives 10; m/s in knots",
+         "AAXX 31001 78325 31470 /2005 70211=", 23.1, -82.3, 10, 200.0, 5 * kKnotsPerMetrePerSecond, 2},
+        {"land station the table lacks: unplaced; calm is 0 from 0", "AAXX 31001 78999 31470 80000=", kNaN,
+         kNaN, 8, 0.0, 0.0, std::nullopt},
+        {"variable direction is 990", "AAXX 31001 78325 31470 89905=", 23.1, -82.3, 8, 990.0,
+         5 * kKnotsPerMetrePerSecond, std::nullopt},
+        {"automatic station (ix 7): no weather symbols", "AAXX 31001 78325 37470 22005 70211=", 23.1, -82.3,
+         2, 200.0, 5 * kKnotsPerMetrePerSecond, std::nullopt},
+        // Knots kept as sent: through m/s and back, 49 kt came out a hair under and lost its pennant.
+        {"knots as reported", "AAXX 31004 78325 31470 82049=", 23.1, -82.3, 8, 200.0, 49.0, std::nullopt},
+        {"wind unit unknown: no speed", "AAXX 3100/ 78325 31470 22005=", 23.1, -82.3, 2, 200.0, std::nullopt,
+         std::nullopt},
+        {"sea: its own position", "BBXX WLGT 31001 99123 70456 41/98 81505 10123=", 12.3, -45.6, 8, 150.0,
+         5 * kKnotsPerMetrePerSecond, std::nullopt},
+    };
+    for (const ObservationCase& row : rows) {
+        const ChartObservation o = ChartObservationOf(DecodeReport(row.report), table);
+        if (std::isnan(row.latitude)) {
+            EXPECT_TRUE(std::isnan(o.latitude) && std::isnan(o.longitude)) << row.name;
+        } else {
+            EXPECT_DOUBLE_EQ(o.latitude, row.latitude) << row.name;
+            EXPECT_DOUBLE_EQ(o.longitude, row.longitude) << row.name;
+        }
+        EXPECT_EQ(o.totalCloudOktas, row.cloudOktas) << row.name;
+        EXPECT_EQ(o.windDirectionDegrees, row.directionDegrees) << row.name;
+        EXPECT_EQ(o.windSpeedKnots, row.speedKnots) << row.name;
+        EXPECT_EQ(o.presentWeather, row.presentWeather) << row.name;
+    }
 }
 
 TEST(ChartFormatOf, ReadsTheEnding) {

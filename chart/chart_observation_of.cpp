@@ -1,0 +1,67 @@
+#include "chart/chart_observation_of.h"
+
+#include <optional>
+
+namespace {
+
+constexpr int kCloudCoverNotReported = 10;  // N '/': the chart model's symbol for a sky not told
+constexpr double kCalmDirection = 0;
+constexpr double kVariableDirection = 990;
+
+template <class T>
+std::optional<T> reported(const Observed<T>& value) {
+    return value.isReported() ? std::optional<T>(value.value) : std::nullopt;
+}
+
+}  // namespace
+
+ChartObservation ChartObservationOf(const SynopReport& report, const StationTable& stations) {
+    const CommonValues& v = report.values;
+    ChartObservation o;
+    o.station = report.stationId;
+    if (report.form == ReportForm::Land || report.form == ReportForm::Unknown) {
+        const StationPosition* position =
+            report.stationNumber.isReported() ? stations.Find(report.stationNumber.value) : nullptr;
+        if (position != nullptr) {
+            o.latitude = position->latitude;
+            o.longitude = position->longitude;
+        }
+    } else if (report.latitudeDeg.isReported() && report.longitudeDeg.isReported()) {
+        o.latitude = report.latitudeDeg.value;
+        o.longitude = report.longitudeDeg.value;
+    }
+    o.airTemperatureC = reported(v.airTemperatureC);
+    o.dewPointC = reported(v.dewPointC);
+    o.seaLevelPressureHpa = reported(v.seaLevelPressureHpa);
+    o.pressureChangeHpa = reported(v.pressureChange3hHpa);
+    o.tendency = reported(v.tendencyCharacteristic);
+    o.visibilityMetres = reported(v.visibilityM);
+    // The weather symbols are those of the manned station's tables; an automatic station's wawa and Wa
+    // tables number other phenomena, so they are not drawn with them.
+    if (v.weatherTables == WeatherTables::Manned) {
+        o.presentWeather = reported(v.presentWeather);
+        o.pastWeather1 = reported(v.pastWeather1);
+        o.pastWeather2 = reported(v.pastWeather2);
+    }
+    o.totalCloudOktas = reported(v.totalCloudOktas);
+    if (v.totalCloudOktas.state == ValueState::NotReported) o.totalCloudOktas = kCloudCoverNotReported;
+    o.lowCloud = reported(v.lowCloudType);
+    o.middleCloud = reported(v.middleCloudType);
+    o.highCloud = reported(v.highCloudType);
+    o.lowCloudAmount = reported(v.lowCloudAmountOktas);
+    o.cloudBaseCode = reported(v.cloudBaseCode);
+    if (v.calm) {
+        o.windDirectionDegrees = kCalmDirection;
+        o.windSpeedKnots = 0.0;
+        return o;
+    }
+    o.windDirectionDegrees =
+        v.windVariable ? std::optional<double>(kVariableDirection) : reported(v.windDirectionDeg);
+    // Knots are taken as sent: through m/s and back they come out a hair under, and 49 kt loses its pennant.
+    if (report.windUnit == WindUnit::Knots) {
+        o.windSpeedKnots = reported(v.windSpeedAsReported);
+    } else if (v.windSpeedMs.isReported()) {
+        o.windSpeedKnots = v.windSpeedMs.value * kKnotsPerMetrePerSecond;
+    }
+    return o;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "chart/station_table.h"
+#include "decode/synop_report.h"
+#include "plot/chart_observation.h"
+
+/// What the chart model draws for one report of the full reading. A land report (and one of unknown form)
+/// stands where the station table puts its IIiii; a sea or mobile report where it says it is; without either
+/// the latitude and longitude stay not a number. The weather symbols are taken only from a manned station's
+/// tables. N as '/' gives 10, a calm 0 degrees and 0 kt, a variable direction 990; the speed is in knots, as
+/// reported when the report gives knots.
+ChartObservation ChartObservationOf(const SynopReport& report, const StationTable& stations);
