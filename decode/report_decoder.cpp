@@ -295,6 +295,9 @@ class Decoder {
     ReportGroup* m_g = nullptr;
     bool m_take = true;  // whether this group's values go into the common values
     int m_section = 0;
+    // Until iRixhVV and Nddff are read (or a section start ends section 1 early): they are known by their
+    // place, so a 222 that begins them starts no section 2.
+    bool m_positional = true;
     SectionOrder m_order;
 
     // Section 1 facts needed by later checks.
@@ -2031,8 +2034,8 @@ bool Decoder::decodeSectionStart() {
     } else if (g.size() == 3 && g[0] == '5') {
         section = 5;
         form = "555";
-    } else if (m_section <= 1 && g.size() == 5 && g[0] == '2') {
-        // No section 1 group begins with 222: a dew point's sign is 0, 1 or 9.
+    } else if (!m_positional && m_section == 1 && g.size() == 5 && g[0] == '2') {
+        // No section 1 group after Nddff begins with 222: a dew point's sign is 0, 1 or 9.
         section = 2;
         form = "222Dsvs";
     } else {
@@ -2108,20 +2111,19 @@ void Decoder::run() {
     m_group = text(0);
     decodeSectionZero();
     m_section = 0;
-    bool positional = true;
     while (m_index < groupCount()) {
         if (decodeHeader()) {
-            positional = false;
+            m_positional = false;
             continue;
         }
-        if (positional) {
+        if (m_positional) {
             // iRixhVV and Nddff have no indicator: they are known by their place.
             m_section = 1;
             decodeIndicators();
             if (m_index < groupCount() && !decodeHeader()) {
                 decodeCloudAndWind();
             }
-            positional = false;
+            m_positional = false;
             continue;
         }
         switch (m_section) {
