@@ -17,7 +17,6 @@ using namespace std::string_view_literals;
 
 constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
 constexpr double kMetresPerFoot = 0.3048;
-constexpr std::string_view kNddff = "Nddff";
 // Above this a wind speed is more likely a coding slip than an observation.
 constexpr double kMaxPlausibleWindMs = 75.0;
 
@@ -270,6 +269,13 @@ constexpr TemperatureGroup kDewPoint{"dew_point", "TdTdTd", "dew point", true};
 constexpr TemperatureGroup kMaximumTemperature{"maximum_temperature", "TxTxTx", "temperature", false};
 constexpr TemperatureGroup kMinimumTemperature{"minimum_temperature", "TnTnTn", "temperature", false};
 
+// Whose ff was 99, which decides where the 00fff that follows goes.
+enum class HighSpeedOwner : std::uint8_t {
+    Wind,        // Nddff: the wind speed
+    Gust,        // 910ff, 911ff: a gust
+    OtherSpeed,  // 912ff, 913ff: a mean speed, which the common values have no place for
+};
+
 // Ordering of the groups of a section: each group kind has a rank; a rank lower than one already seen is
 // out of order, a rank seen before is a repeat unless the kind may be repeated.
 struct SectionOrder {
@@ -307,7 +313,7 @@ class Decoder {
     int m_n = -1;
     int m_ff = -1;
     bool m_expectHighSpeed = false;  // ff 99 of Nddff or of a 91x group: 00fff follows
-    std::string_view m_highSpeedOwner;
+    HighSpeedOwner m_highSpeedOwner = HighSpeedOwner::Wind;
     std::size_t m_windGroup = SIZE_MAX;  // Nddff
     bool m_windWantsHighSpeed = false;
     bool m_windGotHighSpeed = false;
@@ -321,7 +327,6 @@ class Decoder {
     int m_lastRadiationDigit = -1;
     int m_radiationOnly = -1;  // 4 after 55407/55408/55507/55508
     std::string_view m_radiationSpecialName;
-    double m_gustMs = -1;
 
     std::size_t groupCount() const { return m_count; }
     // The splitter made every group lie inside the text, so no bounds check is needed here.
@@ -372,6 +377,7 @@ class Decoder {
 
     double toMetresPerSecond(double speed) const;
     void speedElement(std::string_view name, Field f, std::string_view symbol, bool checkRange);
+    void takeGust(int speed);
 
     // Section 0.
     void decodeSectionZero();
@@ -649,6 +655,13 @@ void Decoder::speedElement(std::string_view name, Field f, std::string_view symb
         }
         m += "above 75 m/s) is not a plausible wind speed";
     }
+}
+
+// 910ff, 911ff or the 00fff after one of them: the common value keeps the highest gust.
+void Decoder::takeGust(int speed) {
+    if (m_r.windUnit == WindUnit::Unknown) return;
+    const double ms = toMetresPerSecond(speed);
+    if (!m_v.gustMs.isReported() || ms > m_v.gustMs.value) setReported(m_v.gustMs, ms);
 }
 
 void Decoder::notPlaced(std::string_view why) {
@@ -980,7 +993,7 @@ void Decoder::decodeCloudAndWind() {
             if (m_r.windUnit != WindUnit::Unknown) setReported(m_v.windSpeedMs, toMetresPerSecond(ff.value));
             if (ff.value == 99) {
                 m_expectHighSpeed = true;
-                m_highSpeedOwner = kNddff;
+                m_highSpeedOwner = HighSpeedOwner::Wind;
                 m_windWantsHighSpeed = true;
             }
         } else if (ff.state == ValueState::NotReported) {
@@ -1008,13 +1021,21 @@ void Decoder::decodeHighSpeed() {
         speedElement("wind_speed", fff, "fff", true);
         if (!m_expectHighSpeed) {
             flag(GroupStatus::Suspicious, "00fff follows no group whose ff is 99");
-        } else if (m_highSpeedOwner.data() == kNddff.data() && fff.ok()) {
-            m_windGotHighSpeed = true;
-            setReported(m_v.windSpeedAsReported, static_cast<double>(fff.value));
-            if (m_r.windUnit != WindUnit::Unknown) setReported(m_v.windSpeedMs, toMetresPerSecond(fff.value));
-        } else if (fff.ok() && m_r.windUnit != WindUnit::Unknown) {
-            m_gustMs = std::max(m_gustMs, toMetresPerSecond(fff.value));
-            setReported(m_v.gustMs, m_gustMs);
+        } else if (fff.ok()) {
+            switch (m_highSpeedOwner) {
+                case HighSpeedOwner::Wind:
+                    m_windGotHighSpeed = true;
+                    setReported(m_v.windSpeedAsReported, static_cast<double>(fff.value));
+                    if (m_r.windUnit != WindUnit::Unknown)
+                        setReported(m_v.windSpeedMs, toMetresPerSecond(fff.value));
+                    break;
+                case HighSpeedOwner::Gust:
+                    takeGust(fff.value);
+                    break;
+                case HighSpeedOwner::OtherSpeed:
+                    // The speed stays this group's element only: it is no gust.
+                    break;
+            }
         }
         if (fff.ok() && fff.value < 99) {
             flag(GroupStatus::Suspicious,
@@ -1714,15 +1735,14 @@ void Decoder::decodeNineGroup() {
         }
         case NineKind::Speed: {
             speedElement(row->name, two, "ff", true);
+            // Only 910ff and 911ff are gusts; 912ff and 913ff are mean speeds.
+            const bool gust = row->indicator == 910 || row->indicator == 911;
             if (two.ok() && two.value == 99) {
                 m_expectHighSpeed = true;
-                m_highSpeedOwner = row->form;
-            } else if (two.ok() && (row->indicator == 910 || row->indicator == 911) &&
-                       m_r.windUnit != WindUnit::Unknown && m_take) {
-                m_gustMs = std::max(m_gustMs, toMetresPerSecond(two.value));
-                setReported(m_v.gustMs, m_gustMs);
-            } else if (two.state == ValueState::NotReported && !m_v.gustMs.isReported() &&
-                       (row->indicator == 910 || row->indicator == 911)) {
+                m_highSpeedOwner = gust ? HighSpeedOwner::Gust : HighSpeedOwner::OtherSpeed;
+            } else if (two.ok() && gust && m_take) {
+                takeGust(two.value);
+            } else if (two.state == ValueState::NotReported && !m_v.gustMs.isReported() && gust) {
                 m_v.gustMs.state = ValueState::NotReported;
             }
             break;

@@ -611,6 +611,37 @@ TEST(FullDecoder, HighWindSpeedAndHumidity) {
     EXPECT_EQ(r.values.seaLevelPressureHpa.state, ValueState::Absent);
 }
 
+// Only 910ff and 911ff are gusts, also when their speed follows in 00fff; 912ff and 913ff are mean speeds.
+TEST(FullDecoder, GustIsTheHighestOf910And911) {
+    struct Case {
+        const char* name;
+        const char* section3;
+        std::variant<double, ValueState> gustMs;
+    };
+    const double knot = 1852.0 / 3600.0;
+    const std::vector<Case> cases = {
+        {"910ff and 911ff", "91008 91112", 12 * knot},
+        {"911ff 99 and 00fff", "91008 91199 00120", 120 * knot},
+        {"912ff 99 and 00fff", "91299 00120", ValueState::Absent},
+        {"913ff 99 and 00fff", "91008 91399 00120", 8 * knot},
+    };
+    for (const Case& c : cases) {
+        const SynopReport r =
+            DecodeReport(std::string("AAXX 21124 15015 42570 22505 333 ") + c.section3 + "=");
+        const Observed<double>& gust = r.values.gustMs;
+        if (std::holds_alternative<double>(c.gustMs)) {
+            EXPECT_EQ(gust.state, ValueState::Reported) << c.name;
+            EXPECT_NEAR(gust.value, std::get<double>(c.gustMs), 1e-9) << c.name;
+        } else {
+            EXPECT_EQ(gust.state, std::get<ValueState>(c.gustMs)) << c.name;
+        }
+        if (const ReportGroup* high = groupOf(r, "00120")) {
+            EXPECT_EQ(high->status, GroupStatus::Decoded) << c.name << ": " << high->message;
+            expectElements(r, *high, {{"wind_speed", 120 * knot}}, c.name);
+        }
+    }
+}
+
 TEST(FullDecoder, AbsentAndNotReportedStayApart) {
     const SynopReport r = DecodeReport(land("10/// 5////"));
     EXPECT_EQ(r.values.airTemperatureC.state, ValueState::NotReported);
