@@ -121,6 +121,16 @@ void setFrom(Observed<T>& target, Field f, T value) {
     }
 }
 
+// A code figure into its common value: the row's code when the figure is in its table, "not reported" for
+// solidi, and the value left as it was otherwise.
+void setFromCode(Observed<int>& target, const CodeRow* row, Field f) {
+    if (row != nullptr) {
+        setReported(target, row->code);
+    } else if (f.state == ValueState::NotReported) {
+        target.state = ValueState::NotReported;
+    }
+}
+
 // The code tables below whose figures stand for a computed value set it and its meaning straight into the
 // element. (Handing both back in a small struct made the compiler write the meaning out in two halves and
 // read it back whole, a stall on every group.)
@@ -311,7 +321,6 @@ class Decoder {
     int m_iR = -1;
     int m_ix = -1;
     int m_n = -1;
-    int m_ff = -1;
     bool m_expectHighSpeed = false;  // ff 99 of Nddff or of a 91x group: 00fff follows
     HighSpeedOwner m_highSpeedOwner = HighSpeedOwner::Wind;
     std::size_t m_windGroup = SIZE_MAX;  // Nddff
@@ -361,6 +370,7 @@ class Decoder {
     void addNumber(std::string_view name, std::string_view unit, Field f, double value);
     const CodeRow* addCode(std::string_view name, std::string_view symbol, const CodeTable& table, Field f);
     void addRaw(std::string_view name, Field f);
+    Element& addDirection(std::string_view name, Field f, bool wind);
     bool checkDigits(std::string_view symbol, Field f);
     bool checkLength(std::size_t length);
     bool place(int rank, bool repeatable);
@@ -376,7 +386,7 @@ class Decoder {
     void outOfOrder();
 
     double toMetresPerSecond(double speed) const;
-    void speedElement(std::string_view name, Field f, std::string_view symbol, bool checkRange);
+    void speedElement(std::string_view name, Field f, std::string_view symbol);
     void takeGust(int speed);
 
     // Section 0.
@@ -393,7 +403,7 @@ class Decoder {
     void decodeIndicators();
     void decodeCloudAndWind();
     void decodeHighSpeed();
-    void decodeTemperature(const TemperatureGroup& kind, Observed<double>* target);
+    void decodeTemperature(const TemperatureGroup& kind, Observed<double>& target);
     void decodeStationPressure();
     void decodePressureOrGeopotential();
     void decodeTendency();
@@ -548,6 +558,32 @@ void Decoder::addRaw(std::string_view name, Field f) {
     }
 }
 
+// dd or dwdw (code table 0877): tens of degrees, 99 for variable. `wind` chooses the words of the messages
+// (dd, "a wind direction") over those of a swell (dw, "a direction"). The element is returned for Nddff,
+// which adds calm and its common values.
+Element& Decoder::addDirection(std::string_view name, Field f, bool wind) {
+    Element& e = add(name, "deg");
+    e.state = f.state;
+    e.codeTable = "0877";
+    if (!f.ok()) {
+        checkDigits(wind ? "dd"sv : "dwdw"sv, f);
+        return e;
+    }
+    e.code = f.value;
+    if (f.value <= 36) {
+        e.value = 10.0 * f.value;
+    } else if (f.value == 99) {
+        e.state = ValueState::NotReported;
+        e.meaning = "variable, or all directions";
+    } else {
+        e.state = ValueState::Invalid;
+        flag(GroupStatus::Invalid, {wind ? "dd = "sv : "dw = "sv, f.chars(current()),
+                                    wind ? " is not a wind direction (code table 0877: 00 to 36, or 99)"sv
+                                         : " is not a direction (code table 0877: 00 to 36, or 99)"sv});
+    }
+    return e;
+}
+
 bool Decoder::checkDigits(std::string_view symbol, Field f) {
     if (f.state != ValueState::Invalid) [[likely]]
         return true;
@@ -630,7 +666,7 @@ double Decoder::toMetresPerSecond(double speed) const {
     return m_r.windUnit == WindUnit::Knots ? speed * kMetresPerSecondPerKnot : speed;
 }
 
-void Decoder::speedElement(std::string_view name, Field f, std::string_view symbol, bool checkRange) {
+void Decoder::speedElement(std::string_view name, Field f, std::string_view symbol) {
     Element& e = add(name, m_r.windUnit == WindUnit::Unknown ? ""sv : "m/s"sv);
     e.state = f.state;
     if (!f.ok()) {
@@ -643,7 +679,7 @@ void Decoder::speedElement(std::string_view name, Field f, std::string_view symb
         return;
     }
     e.value = toMetresPerSecond(f.value);
-    if (checkRange && e.value > kMaxPlausibleWindMs) {
+    if (e.value > kMaxPlausibleWindMs) {
         std::string& m = openMessage(GroupStatus::Suspicious);
         m += symbol;
         m += " = ";
@@ -953,42 +989,27 @@ void Decoder::decodeCloudAndWind() {
         const Field n = field(current(), 0, 1);
         const Field dd = field(current(), 1, 2);
         const Field ff = field(current(), 3, 2);
-        if (const CodeRow* row = addCode("total_cloud_cover", "N", codes::kCloudCover, n)) {
-            m_n = row->code;
-            setReported(m_v.totalCloudOktas, row->code);
-        } else if (n.state == ValueState::NotReported) {
-            m_v.totalCloudOktas.state = ValueState::NotReported;
-        }
-        Element& dir = add("wind_direction", "deg");
-        dir.state = dd.state;
-        dir.codeTable = "0877";
+        const CodeRow* cover = addCode("total_cloud_cover", "N", codes::kCloudCover, n);
+        if (cover != nullptr) m_n = cover->code;
+        setFromCode(m_v.totalCloudOktas, cover, n);
+        Element& dir = addDirection("wind_direction", dd, true);
         if (dd.ok()) {
-            dir.code = dd.value;
             if (dd.value == 0) {
                 dir.meaning = "calm";
                 m_v.calm = true;
                 setReported(m_v.windDirectionDeg, 0.0);
             } else if (dd.value == 99) {
-                dir.meaning = "variable, or all directions";
-                dir.state = ValueState::NotReported;
                 m_v.windVariable = true;
                 m_v.windDirectionDeg.state = ValueState::NotReported;
             } else if (dd.value <= 36) {
-                dir.value = 10.0 * dd.value;
                 dir.meaning = "direction from which the wind blows, tens of degrees";
                 setReported(m_v.windDirectionDeg, dir.value);
-            } else {
-                dir.state = ValueState::Invalid;
-                flag(GroupStatus::Invalid, {"dd = ", dd.chars(current()),
-                                            " is not a wind direction (code table 0877: 00 to 36, or 99)"});
             }
         } else {
-            checkDigits("dd", dd);
             setFrom(m_v.windDirectionDeg, dd, 0.0);
         }
-        speedElement("wind_speed", ff, "ff", true);
+        speedElement("wind_speed", ff, "ff");
         if (ff.ok()) {
-            m_ff = ff.value;
             setReported(m_v.windSpeedAsReported, static_cast<double>(ff.value));
             if (m_r.windUnit != WindUnit::Unknown) setReported(m_v.windSpeedMs, toMetresPerSecond(ff.value));
             if (ff.value == 99) {
@@ -1018,7 +1039,7 @@ void Decoder::decodeHighSpeed() {
     begin(m_section, "00fff");
     if (checkLength(5)) {
         const Field fff = field(current(), 2, 3);
-        speedElement("wind_speed", fff, "fff", true);
+        speedElement("wind_speed", fff, "fff");
         if (!m_expectHighSpeed) {
             flag(GroupStatus::Suspicious, "00fff follows no group whose ff is 99");
         } else if (fff.ok()) {
@@ -1051,13 +1072,12 @@ void Decoder::decodeHighSpeed() {
 
 // 1snTTT, 2snTdTdTd, 1snTxTxTx, 2snTnTnTn: a temperature in tenths of a degree; sn 9 in a section 1
 // 2-group makes it 29UUU, relative humidity.
-void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>* target) {
+void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>& target) {
     const std::string_view g = current();
     const Field sn = field(g, 1, 1);
     const Field ttt = field(g, 2, 3);
     // Only the dew point's group may be 29UUU instead.
-    const bool allowHumidity = kind.dewPoint;
-    if (allowHumidity && sn.ok() && sn.value == 9) {
+    if (kind.dewPoint && sn.ok() && sn.value == 9) {
         m_g->form = "29UUU";
         addNumber("relative_humidity", "%", ttt, ttt.value);
         if (checkDigits("UUU", ttt) && ttt.ok()) {
@@ -1079,13 +1099,13 @@ void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>* 
         std::string& m = openMessage(GroupStatus::Invalid);
         m += "sn = \"";
         appendQuoted(m, sn.chars(current()));
-        m += allowHumidity ? "\" is not a sign (code table 3845: 0 or 1; 9 for humidity)"
+        m += kind.dewPoint ? "\" is not a sign (code table 3845: 0 or 1; 9 for humidity)"
                            : "\" is not a sign (code table 3845: 0 or 1)";
         return;
     }
     if (!checkDigits(kind.symbol, ttt)) return;
     if (!ttt.ok()) {
-        if (m_take && target != nullptr) target->state = ValueState::NotReported;
+        if (m_take) target.state = ValueState::NotReported;
         return;
     }
     if (sn.state == ValueState::NotReported) {
@@ -1116,7 +1136,7 @@ void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>* 
         appendNumber(m, m_v.airTemperatureC.value, 1);
         m += " degC";
     }
-    if (m_take && target != nullptr) setReported(*target, value);
+    if (m_take) setReported(target, value);
 }
 
 // 3P0P0P0P0: pressure at station level, tenths of hPa, thousands digit omitted.
@@ -1208,10 +1228,7 @@ void Decoder::decodeTendency() {
         flag(GroupStatus::Suspicious, {"a = 4 (steady) with a change of ", ppp.chars(current())});
     }
     if (!m_take) return;
-    if (row != nullptr)
-        setReported(m_v.tendencyCharacteristic, row->code);
-    else if (a.state == ValueState::NotReported)
-        m_v.tendencyCharacteristic.state = ValueState::NotReported;
+    setFromCode(m_v.tendencyCharacteristic, row, a);
     if (row != nullptr || !ppp.ok()) setFrom(m_v.pressureChange3hHpa, ppp, sign * ppp.value / 10.0);
 }
 
@@ -1280,18 +1297,9 @@ void Decoder::decodeWeather() {
               (automatic ? "Wa1" : "W1"), " = ", w1.chars(current()), "; the higher figure goes first"});
     }
     if (!m_take) return;
-    if (present != nullptr)
-        setReported(m_v.presentWeather, present->code);
-    else if (ww.state == ValueState::NotReported)
-        m_v.presentWeather.state = ValueState::NotReported;
-    if (first != nullptr)
-        setReported(m_v.pastWeather1, first->code);
-    else if (w1.state == ValueState::NotReported)
-        m_v.pastWeather1.state = ValueState::NotReported;
-    if (second != nullptr)
-        setReported(m_v.pastWeather2, second->code);
-    else if (w2.state == ValueState::NotReported)
-        m_v.pastWeather2.state = ValueState::NotReported;
+    setFromCode(m_v.presentWeather, present, ww);
+    setFromCode(m_v.pastWeather1, first, w1);
+    setFromCode(m_v.pastWeather2, second, w2);
 }
 
 // 8NhCLCMCH: amount of the low (or else middle) cloud and the cloud types.
@@ -1312,16 +1320,10 @@ void Decoder::decodeClouds() {
                           (middle != nullptr && middle->code > 0) || (high != nullptr && high->code > 0);
     if (m_n == 0 && anyCloud) flag(GroupStatus::Suspicious, "N = 0 (no cloud), but this group reports cloud");
     if (!m_take) return;
-    auto put = [](Observed<int>& target, const CodeRow* row, Field f) {
-        if (row != nullptr)
-            setReported(target, row->code);
-        else if (f.state == ValueState::NotReported)
-            target.state = ValueState::NotReported;
-    };
-    put(m_v.lowCloudAmountOktas, amount, nh);
-    put(m_v.lowCloudType, low, cl);
-    put(m_v.middleCloudType, middle, cm);
-    put(m_v.highCloudType, high, ch);
+    setFromCode(m_v.lowCloudAmountOktas, amount, nh);
+    setFromCode(m_v.lowCloudType, low, cl);
+    setFromCode(m_v.middleCloudType, middle, cm);
+    setFromCode(m_v.highCloudType, high, ch);
 }
 
 // 9GGgg: exact time of observation.
@@ -1329,9 +1331,9 @@ void Decoder::decodeExactTime() {
     const Field gg = field(current(), 1, 2);
     const Field mm = field(current(), 3, 2);
     addNumber("observation_hour", "h", gg, gg.value);
-    const bool hourOk = checkDigits("GG", gg);
+    checkDigits("GG", gg);
     addNumber("observation_minute", "min", mm, mm.value);
-    const bool minuteOk = checkDigits("gg", mm);
+    checkDigits("gg", mm);
     if (gg.ok() && gg.value > 23) {
         m_r.elements[m_r.elements.size() - 2].state = ValueState::Invalid;
         flag(GroupStatus::Invalid, {"GG = ", gg.chars(current()), " is not an hour (00 to 23)"});
@@ -1342,7 +1344,7 @@ void Decoder::decodeExactTime() {
         flag(GroupStatus::Invalid, {"gg = ", mm.chars(current()), " is not a minute (00 to 59)"});
         return;
     }
-    if (m_take && hourOk && minuteOk && gg.ok() && mm.ok()) {
+    if (m_take && gg.ok() && mm.ok()) {
         setReported(m_r.hour, gg.value);
         setReported(m_r.minute, mm.value);
     }
@@ -1367,10 +1369,10 @@ void Decoder::decodeSectionOneGroup() {
         place(digit, false);
         switch (digit) {
             case 1:
-                decodeTemperature(kAirTemperature, &m_v.airTemperatureC);
+                decodeTemperature(kAirTemperature, m_v.airTemperatureC);
                 break;
             case 2:
-                decodeTemperature(kDewPoint, &m_v.dewPointC);
+                decodeTemperature(kDewPoint, m_v.dewPointC);
                 break;
             case 3:
                 decodeStationPressure();
@@ -1492,28 +1494,8 @@ void Decoder::decodeSectionTwoGroup() {
         case 3: {
             const Field d1 = field(g, 1, 2);
             const Field d2 = field(g, 3, 2);
-            for (const auto& [name, f] : {std::pair{std::string_view("first_swell_direction"), d1},
-                                          std::pair{std::string_view("second_swell_direction"), d2}}) {
-                Element& e = add(name, "deg");
-                e.state = f.state;
-                e.codeTable = "0877";
-                if (f.ok()) {
-                    e.code = f.value;
-                    if (f.value <= 36) {
-                        e.value = 10.0 * f.value;
-                    } else if (f.value == 99) {
-                        e.state = ValueState::NotReported;
-                        e.meaning = "variable, or all directions";
-                    } else {
-                        e.state = ValueState::Invalid;
-                        flag(GroupStatus::Invalid,
-                             {"dw = ", f.chars(current()),
-                              " is not a direction (code table 0877: 00 to 36, or 99)"});
-                    }
-                } else {
-                    checkDigits("dwdw", f);
-                }
-            }
+            addDirection("first_swell_direction", d1, false);
+            addDirection("second_swell_direction", d2, false);
             break;
         }
         case 6: {
@@ -1734,7 +1716,7 @@ void Decoder::decodeNineGroup() {
             break;
         }
         case NineKind::Speed: {
-            speedElement(row->name, two, "ff", true);
+            speedElement(row->name, two, "ff");
             // Only 910ff and 911ff are gusts; 912ff and 913ff are mean speeds.
             const bool gust = row->indicator == 910 || row->indicator == 911;
             if (two.ok() && two.value == 99) {
@@ -1747,28 +1729,9 @@ void Decoder::decodeNineGroup() {
             }
             break;
         }
-        case NineKind::Direction: {
-            Element& e = add(row->name, "deg");
-            e.state = two.state;
-            e.codeTable = "0877";
-            if (two.ok()) {
-                e.code = two.value;
-                if (two.value <= 36) {
-                    e.value = 10.0 * two.value;
-                } else if (two.value == 99) {
-                    e.state = ValueState::NotReported;
-                    e.meaning = "variable, or all directions";
-                } else {
-                    e.state = ValueState::Invalid;
-                    flag(GroupStatus::Invalid,
-                         {"dd = ", two.chars(current()),
-                          " is not a wind direction (code table 0877: 00 to 36, or 99)"});
-                }
-            } else {
-                checkDigits("dd", two);
-            }
+        case NineKind::Direction:
+            addDirection(row->name, two, true);
             break;
-        }
         case NineKind::SeaStateForce: {
             addCode("state_of_sea", "S", codes::kSeaState, first);
             addNumber("maximum_wind_force", "Beaufort", second,
@@ -1860,9 +1823,9 @@ void Decoder::decodeSectionThreeGroup() {
             if (checkLength(5)) {
                 place(c - '0', false);
                 if (c == '1') {
-                    decodeTemperature(kMaximumTemperature, &m_v.maxTemperatureC);
+                    decodeTemperature(kMaximumTemperature, m_v.maxTemperatureC);
                 } else {
-                    decodeTemperature(kMinimumTemperature, &m_v.minTemperatureC);
+                    decodeTemperature(kMinimumTemperature, m_v.minTemperatureC);
                 }
                 if (c == '2' && m_v.maxTemperatureC.isReported() && m_v.minTemperatureC.isReported() &&
                     m_take && m_v.minTemperatureC.value > m_v.maxTemperatureC.value) {
@@ -1882,12 +1845,7 @@ void Decoder::decodeSectionThreeGroup() {
                 const CodeRow* row = addCode("state_of_ground", "E", codes::kGround, e);
                 const Field jjj = field(g, 2, 3);
                 addRaw("regional_jjj", jjj);
-                if (m_take) {
-                    if (row != nullptr)
-                        setReported(m_v.stateOfGround, row->code);
-                    else if (e.state == ValueState::NotReported)
-                        m_v.stateOfGround.state = ValueState::NotReported;
-                }
+                if (m_take) setFromCode(m_v.stateOfGround, row, e);
             } else {
                 place(3, false);
             }
@@ -1926,10 +1884,7 @@ void Decoder::decodeSectionThreeGroup() {
                     checkDigits("sss", sss);
                 }
                 if (m_take) {
-                    if (row != nullptr)
-                        setReported(m_v.stateOfGroundWithSnow, row->code);
-                    else if (e.state == ValueState::NotReported)
-                        m_v.stateOfGroundWithSnow.state = ValueState::NotReported;
+                    setFromCode(m_v.stateOfGroundWithSnow, row, e);
                     if (sss.ok()) setReported(m_v.snowDepthCode, sss.value);
                     if (usable)
                         setReported(m_v.snowDepthCm, cm);
@@ -2148,12 +2103,7 @@ void Decoder::run() {
         }
         switch (m_section) {
             case 1:
-                if (m_expectHighSpeed && current().size() >= 2 && current()[0] == '0' &&
-                    current()[1] == '0') {
-                    decodeHighSpeed();
-                } else {
-                    decodeSectionOneGroup();
-                }
+                decodeSectionOneGroup();
                 break;
             case 2:
                 decodeSectionTwoGroup();
