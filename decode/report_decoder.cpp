@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "decode/code_tables.h"
+#include "decode/text_scan.h"
 
 namespace {
 
@@ -20,17 +21,8 @@ constexpr double kMetresPerFoot = 0.3048;
 // Above this a wind speed is more likely a coding slip than an observation.
 constexpr double kMaxPlausibleWindMs = 75.0;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool equalsIgnoringCase(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
+using text_scan::equalsIgnoringCase;
+using text_scan::isDigit;
 
 /// Characters of a group for a message: printable ASCII as it stands, everything else as \xNN, so that
 /// garbage bytes in a report never reach a terminal or a file as control characters.
@@ -135,17 +127,9 @@ void setFromCode(Observed<int>& target, const CodeRow* row, Field f) {
 // element. (Handing both back in a small struct made the compiler write the meaning out in two halves and
 // read it back whole, a stall on every group.)
 
-// Height of the base of a cloud, hshs (code table 1677), in metres; the range's lower bound for 90-99.
-// False for 51 to 55, which the table does not use.
+// Height of the base of a cloud, hshs (code table 1677), in metres; 90-99 are the ranges of h (code table
+// 1600), given by their lower bound. False for 51 to 55, which the table does not use.
 bool setCloudHeight(Element& e, int hs) {
-    static constexpr std::string_view kRanges[] = {
-        "less than 50 m", "50 to 100 m",
-        "100 to 200 m",   "200 to 300 m",
-        "300 to 600 m",   "600 to 1000 m",
-        "1000 to 1500 m", "1500 to 2000 m",
-        "2000 to 2500 m", "2500 m or more, or no clouds",
-    };
-    static constexpr double kLower[] = {0, 50, 100, 200, 300, 600, 1000, 1500, 2000, 2500};
     if (hs <= 50) {
         e.value = 30.0 * hs;
         e.meaning = hs == 0 ? "less than 30 m"sv : "in steps of 30 m"sv;
@@ -161,8 +145,10 @@ bool setCloudHeight(Element& e, int hs) {
         e.value = 21000;
         e.meaning = "greater than 21000 m";
     } else {
-        e.value = kLower[hs - 90];
-        e.meaning = kRanges[hs - 90];
+        const codes::HeightRange& range = codes::kCloudBaseHeights[hs - 90];
+        e.value = range.lowerM;
+        // 1677 words its lowest range as an upper bound alone.
+        e.meaning = hs == 90 ? "less than 50 m"sv : range.meaning;
     }
     return true;
 }
@@ -360,6 +346,9 @@ class Decoder {
     void flag(GroupStatus status, std::string_view message);
     // A message in pieces, appended one after the other rather than joined into a temporary first.
     void flag(GroupStatus status, std::initializer_list<std::string_view> pieces);
+    // Raises the status of a group (by default the current one) and readies its message for one more
+    // problem.
+    std::string& openMessage(ReportGroup& g, GroupStatus status);
     std::string& openMessage(GroupStatus status);
     std::string& keepRaw();
 
@@ -459,11 +448,13 @@ void raiseStatus(ReportVerdict& verdict, ReportGroup& g, GroupStatus status) {
     g.status = status;
 }
 
-std::string& Decoder::openMessage(GroupStatus status) {
-    raiseStatus(m_r.verdict, *m_g, status);
-    if (!m_g->message.empty()) m_g->message += "; ";
-    return m_g->message;
+std::string& Decoder::openMessage(ReportGroup& g, GroupStatus status) {
+    raiseStatus(m_r.verdict, g, status);
+    if (!g.message.empty()) g.message += "; ";
+    return g.message;
 }
+
+std::string& Decoder::openMessage(GroupStatus status) { return openMessage(*m_g, status); }
 
 void Decoder::flag(GroupStatus status, std::string_view message) { openMessage(status) += message; }
 
@@ -481,10 +472,8 @@ std::string& Decoder::keepRaw() {
 
 void Decoder::problemAt(std::size_t group, GroupStatus status,
                         std::initializer_list<std::string_view> pieces) {
-    ReportGroup& g = m_r.groups[group];
-    raiseStatus(m_r.verdict, g, status);
-    if (!g.message.empty()) g.message += "; ";
-    for (const std::string_view piece : pieces) g.message += piece;
+    std::string& m = openMessage(m_r.groups[group], status);
+    for (const std::string_view piece : pieces) m += piece;
 }
 
 // Appends an element to the report's list. The list is sized for the text up front, so it nearly always has
@@ -1196,8 +1185,7 @@ void Decoder::decodePressureOrGeopotential() {
         }
         if (!checkDigits("hhh", hhh)) return;
         if (m_take) {
-            static constexpr int kHpa[] = {0, 1000, 925, 0, 0, 500, 0, 700, 850, 0};
-            setReported(m_v.standardSurfaceHpa, kHpa[surface->code]);
+            setReported(m_v.standardSurfaceHpa, codes::StandardSurfaceHpa(surface->code));
             setFrom(m_v.geopotentialGpm, hhh, gpm);
         }
         return;
@@ -1313,8 +1301,11 @@ void Decoder::decodeClouds() {
     const CodeRow* middle = addCode("middle_cloud_type", "CM", codes::kMiddleCloud, cm);
     const CodeRow* high = addCode("high_cloud_type", "CH", codes::kHighCloud, ch);
     if (amount != nullptr && m_n >= 0 && m_n <= 8 && amount->code <= 8 && amount->code > m_n) {
-        flag(GroupStatus::Suspicious,
-             {"Nh = ", nh.chars(current()), " is more than the total cloud cover N = ", std::to_string(m_n)});
+        std::string& m = openMessage(GroupStatus::Suspicious);
+        m += "Nh = ";
+        m += nh.chars(current());
+        m += " is more than the total cloud cover N = ";
+        appendInt(m, m_n);
     }
     const bool anyCloud = (amount != nullptr && amount->code > 0) || (low != nullptr && low->code > 0) ||
                           (middle != nullptr && middle->code > 0) || (high != nullptr && high->code > 0);
