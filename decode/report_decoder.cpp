@@ -363,6 +363,7 @@ class Decoder {
     bool checkDigits(std::string_view symbol, Field f);
     bool checkLength(std::size_t length);
     bool place(int rank, bool repeatable);
+    bool beginPlaced(int section, std::string_view form, int rank, bool repeatable);
     bool placeBadly(int rank, bool repeat);
     const CodeRow* addUncoded(std::string_view name, std::string_view symbol, const CodeTable& table,
                               Field f);
@@ -617,6 +618,15 @@ bool Decoder::place(int rank, bool repeatable) {
     m_order.lastForm = std::string_view(m_g->form.data(), m_g->form.size());
     m_order.seen |= bit;
     return true;
+}
+
+// Begins a group whose indicator gave its form and rank, checks that it has five characters and places it
+// in its section, in that order of messages. True when its elements can be read.
+bool Decoder::beginPlaced(int section, std::string_view form, int rank, bool repeatable) {
+    begin(section, form);
+    const bool whole = checkLength(5);
+    place(rank, repeatable);
+    return whole;
 }
 
 // A repeat is not taken; a group out of order is, with a warning. Out of line for the same reason as
@@ -1355,9 +1365,7 @@ void Decoder::decodeSectionOneGroup() {
         return;
     }
     const int digit = c - '0';
-    begin(1, kForms[digit]);
-    if (checkLength(5)) {
-        place(digit, false);
+    if (beginPlaced(1, kForms[digit], digit, false)) {
         switch (digit) {
             case 1:
                 decodeTemperature(kAirTemperature, m_v.airTemperatureC);
@@ -1387,8 +1395,6 @@ void Decoder::decodeSectionOneGroup() {
                 decodeExactTime();
                 break;
         }
-    } else {
-        place(digit, false);
     }
     m_expectHighSpeed = false;
     finish();
@@ -1438,13 +1444,10 @@ void Decoder::decodeSectionTwoGroup() {
         return;
     }
     const int digit = c - '0';
-    begin(2, kForms[digit]);
-    if (!checkLength(5)) {
-        place(digit, false);
+    if (!beginPlaced(2, kForms[digit], digit, false)) {
         finish();
         return;
     }
-    place(digit, false);
     switch (digit) {
         case 0: {
             // 0ssTwTwTw: ss gives sign and method.
@@ -1656,13 +1659,10 @@ void Decoder::decodeFiveGroup() {
 // 9SpSpspsp: supplementary information (code table 3778).
 void Decoder::decodeNineGroup() {
     const std::string_view g = current();
-    begin(3, "9SpSpspsp");
-    if (!checkLength(5)) {
-        place(14, true);
+    if (!beginPlaced(3, "9SpSpspsp", 14, true)) {
         finish();
         return;
     }
-    place(14, true);
     const Field indicator = field(g, 0, 3);
     const NineRow* row = nullptr;
     if (indicator.ok()) {
@@ -1810,9 +1810,7 @@ void Decoder::decodeSectionThreeGroup() {
             return;
         case '1':
         case '2': {
-            begin(3, c == '1' ? "1snTxTxTx"sv : "2snTnTnTn"sv);
-            if (checkLength(5)) {
-                place(c - '0', false);
+            if (beginPlaced(3, c == '1' ? "1snTxTxTx"sv : "2snTnTnTn"sv, c - '0', false)) {
                 if (c == '1') {
                     decodeTemperature(kMaximumTemperature, m_v.maxTemperatureC);
                 } else {
@@ -1822,31 +1820,23 @@ void Decoder::decodeSectionThreeGroup() {
                     m_take && m_v.minTemperatureC.value > m_v.maxTemperatureC.value) {
                     flag(GroupStatus::Suspicious, "minimum temperature is above the maximum temperature");
                 }
-            } else {
-                place(c - '0', false);
             }
             finish();
             return;
         }
         case '3': {
-            begin(3, "3Ejjj");
-            if (checkLength(5)) {
-                place(3, false);
+            if (beginPlaced(3, "3Ejjj", 3, false)) {
                 const Field e = field(g, 1, 1);
                 const CodeRow* row = addCode("state_of_ground", "E", codes::kGround, e);
                 const Field jjj = field(g, 2, 3);
                 addRaw("regional_jjj", jjj);
                 if (m_take) setFromCode(m_v.stateOfGround, row, e);
-            } else {
-                place(3, false);
             }
             finish();
             return;
         }
         case '4': {
-            begin(3, "4E'sss");
-            if (checkLength(5)) {
-                place(4, false);
+            if (beginPlaced(3, "4E'sss", 4, false)) {
                 const Field e = field(g, 1, 1);
                 const CodeRow* row = addCode("state_of_ground_with_snow", "E'", codes::kSnowGround, e);
                 const Field sss = field(g, 2, 3);
@@ -1882,8 +1872,6 @@ void Decoder::decodeSectionThreeGroup() {
                     else if (sss.state == ValueState::NotReported || depth.state == ValueState::NotReported)
                         m_v.snowDepthCm.state = ValueState::NotReported;
                 }
-            } else {
-                place(4, false);
             }
             finish();
             return;
@@ -1892,19 +1880,13 @@ void Decoder::decodeSectionThreeGroup() {
             decodeFiveGroup();
             return;
         case '6':
-            begin(3, "6RRRtR");
-            if (checkLength(5)) {
-                place(11, false);
+            if (beginPlaced(3, "6RRRtR", 11, false)) {
                 decodePrecipitation(1);
-            } else {
-                place(11, false);
             }
             finish();
             return;
         case '7': {
-            begin(3, "7R24R24R24R24");
-            if (checkLength(5)) {
-                place(12, false);
+            if (beginPlaced(3, "7R24R24R24R24", 12, false)) {
                 const Field r = field(g, 1, 4);
                 Element& e = add("precipitation_24h", "mm");
                 e.state = r.state;
@@ -1918,16 +1900,12 @@ void Decoder::decodeSectionThreeGroup() {
                     if (m_take && r.state == ValueState::NotReported)
                         m_v.precipitation24hMm.state = ValueState::NotReported;
                 }
-            } else {
-                place(12, false);
             }
             finish();
             return;
         }
         case '8': {
-            begin(3, "8NsChshs");
-            if (checkLength(5)) {
-                place(13, true);
+            if (beginPlaced(3, "8NsChshs", 13, true)) {
                 addCode("cloud_layer_amount", "Ns", codes::kCloudCover, field(g, 1, 1));
                 addCode("cloud_layer_genus", "C", codes::kCloudGenus, field(g, 2, 1));
                 const Field hs = field(g, 3, 2);
@@ -1944,8 +1922,6 @@ void Decoder::decodeSectionThreeGroup() {
                 } else {
                     checkDigits("hshs", hs);
                 }
-            } else {
-                place(13, true);
             }
             finish();
             return;
