@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -95,10 +97,29 @@ inline constexpr CodeRow kCloudCoverRows[] = {
 inline constexpr CodeTable kCloudCover{"2700", kCloudCoverRows};
 
 // 0264 a3: standard isobaric surface whose geopotential a high station reports.
-inline constexpr CodeRow kStandardSurfaceRows[] = {
-    {1, "1000 hPa"}, {2, "925 hPa"}, {5, "500 hPa"}, {7, "700 hPa"}, {8, "850 hPa"},
+struct StandardSurfaceRow {
+    int code;
+    int hpa;
+    std::string_view meaning;
 };
+inline constexpr StandardSurfaceRow kStandardSurfaces[] = {
+    {1, 1000, "1000 hPa"}, {2, 925, "925 hPa"}, {5, 500, "500 hPa"}, {7, 700, "700 hPa"}, {8, 850, "850 hPa"},
+};
+// The same rows as a code table.
+inline constexpr auto kStandardSurfaceRows = [] {
+    std::array<CodeRow, std::size(kStandardSurfaces)> rows{};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = {kStandardSurfaces[i].code, kStandardSurfaces[i].meaning};
+    return rows;
+}();
 inline constexpr CodeTable kStandardSurface{"0264", kStandardSurfaceRows};
+/// The pressure of standard surface `a3` in hPa, or 0 when the table has no such figure.
+constexpr int StandardSurfaceHpa(int a3) {
+    for (const StandardSurfaceRow& row : kStandardSurfaces) {
+        if (row.code == a3) return row.hpa;
+    }
+    return 0;
+}
 
 // 0200 a: characteristic of pressure tendency during the three hours before the observation.
 inline constexpr CodeRow kTendencyRows[] = {

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "decode/code_tables.h"
+#include "decode/text_scan.h"
 
 namespace {
 
@@ -17,21 +18,11 @@ using namespace std::string_view_literals;
 
 constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
 constexpr double kMetresPerFoot = 0.3048;
-constexpr std::string_view kNddff = "Nddff";
 // Above this a wind speed is more likely a coding slip than an observation.
 constexpr double kMaxPlausibleWindMs = 75.0;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool equalsIgnoringCase(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
+using text_scan::equalsIgnoringCase;
+using text_scan::isDigit;
 
 /// Characters of a group for a message: printable ASCII as it stands, everything else as \xNN, so that
 /// garbage bytes in a report never reach a terminal or a file as control characters.
@@ -122,21 +113,23 @@ void setFrom(Observed<T>& target, Field f, T value) {
     }
 }
 
+// A code figure into its common value: the row's code when the figure is in its table, "not reported" for
+// solidi, and the value left as it was otherwise.
+void setFromCode(Observed<int>& target, const CodeRow* row, Field f) {
+    if (row != nullptr) {
+        setReported(target, row->code);
+    } else if (f.state == ValueState::NotReported) {
+        target.state = ValueState::NotReported;
+    }
+}
+
 // The code tables below whose figures stand for a computed value set it and its meaning straight into the
 // element. (Handing both back in a small struct made the compiler write the meaning out in two halves and
 // read it back whole, a stall on every group.)
 
-// Height of the base of a cloud, hshs (code table 1677), in metres; the range's lower bound for 90-99.
-// False for 51 to 55, which the table does not use.
+// Height of the base of a cloud, hshs (code table 1677), in metres; 90-99 are the ranges of h (code table
+// 1600), given by their lower bound. False for 51 to 55, which the table does not use.
 bool setCloudHeight(Element& e, int hs) {
-    static constexpr std::string_view kRanges[] = {
-        "less than 50 m", "50 to 100 m",
-        "100 to 200 m",   "200 to 300 m",
-        "300 to 600 m",   "600 to 1000 m",
-        "1000 to 1500 m", "1500 to 2000 m",
-        "2000 to 2500 m", "2500 m or more, or no clouds",
-    };
-    static constexpr double kLower[] = {0, 50, 100, 200, 300, 600, 1000, 1500, 2000, 2500};
     if (hs <= 50) {
         e.value = 30.0 * hs;
         e.meaning = hs == 0 ? "less than 30 m"sv : "in steps of 30 m"sv;
@@ -152,8 +145,10 @@ bool setCloudHeight(Element& e, int hs) {
         e.value = 21000;
         e.meaning = "greater than 21000 m";
     } else {
-        e.value = kLower[hs - 90];
-        e.meaning = kRanges[hs - 90];
+        const codes::HeightRange& range = codes::kCloudBaseHeights[hs - 90];
+        e.value = range.lowerM;
+        // 1677 words its lowest range as an upper bound alone.
+        e.meaning = hs == 90 ? "less than 50 m"sv : range.meaning;
     }
     return true;
 }
@@ -270,6 +265,13 @@ constexpr TemperatureGroup kDewPoint{"dew_point", "TdTdTd", "dew point", true};
 constexpr TemperatureGroup kMaximumTemperature{"maximum_temperature", "TxTxTx", "temperature", false};
 constexpr TemperatureGroup kMinimumTemperature{"minimum_temperature", "TnTnTn", "temperature", false};
 
+// Whose ff was 99, which decides where the 00fff that follows goes.
+enum class HighSpeedOwner : std::uint8_t {
+    Wind,        // Nddff: the wind speed
+    Gust,        // 910ff, 911ff: a gust
+    OtherSpeed,  // 912ff, 913ff: a mean speed, which the common values have no place for
+};
+
 // Ordering of the groups of a section: each group kind has a rank; a rank lower than one already seen is
 // out of order, a rank seen before is a repeat unless the kind may be repeated.
 struct SectionOrder {
@@ -295,6 +297,9 @@ class Decoder {
     ReportGroup* m_g = nullptr;
     bool m_take = true;  // whether this group's values go into the common values
     int m_section = 0;
+    // Until iRixhVV and Nddff are read (or a section start ends section 1 early): they are known by their
+    // place, so a 222 that begins them starts no section 2.
+    bool m_positional = true;
     SectionOrder m_order;
 
     // Section 1 facts needed by later checks.
@@ -302,9 +307,8 @@ class Decoder {
     int m_iR = -1;
     int m_ix = -1;
     int m_n = -1;
-    int m_ff = -1;
     bool m_expectHighSpeed = false;  // ff 99 of Nddff or of a 91x group: 00fff follows
-    std::string_view m_highSpeedOwner;
+    HighSpeedOwner m_highSpeedOwner = HighSpeedOwner::Wind;
     std::size_t m_windGroup = SIZE_MAX;  // Nddff
     bool m_windWantsHighSpeed = false;
     bool m_windGotHighSpeed = false;
@@ -318,7 +322,6 @@ class Decoder {
     int m_lastRadiationDigit = -1;
     int m_radiationOnly = -1;  // 4 after 55407/55408/55507/55508
     std::string_view m_radiationSpecialName;
-    double m_gustMs = -1;
 
     std::size_t groupCount() const { return m_count; }
     // The splitter made every group lie inside the text, so no bounds check is needed here.
@@ -343,6 +346,9 @@ class Decoder {
     void flag(GroupStatus status, std::string_view message);
     // A message in pieces, appended one after the other rather than joined into a temporary first.
     void flag(GroupStatus status, std::initializer_list<std::string_view> pieces);
+    // Raises the status of a group (by default the current one) and readies its message for one more
+    // problem.
+    std::string& openMessage(ReportGroup& g, GroupStatus status);
     std::string& openMessage(GroupStatus status);
     std::string& keepRaw();
 
@@ -353,9 +359,11 @@ class Decoder {
     void addNumber(std::string_view name, std::string_view unit, Field f, double value);
     const CodeRow* addCode(std::string_view name, std::string_view symbol, const CodeTable& table, Field f);
     void addRaw(std::string_view name, Field f);
+    Element& addDirection(std::string_view name, Field f, bool wind);
     bool checkDigits(std::string_view symbol, Field f);
     bool checkLength(std::size_t length);
     bool place(int rank, bool repeatable);
+    bool beginPlaced(int section, std::string_view form, int rank, bool repeatable);
     bool placeBadly(int rank, bool repeat);
     const CodeRow* addUncoded(std::string_view name, std::string_view symbol, const CodeTable& table,
                               Field f);
@@ -368,7 +376,8 @@ class Decoder {
     void outOfOrder();
 
     double toMetresPerSecond(double speed) const;
-    void speedElement(std::string_view name, Field f, std::string_view symbol, bool checkRange);
+    void speedElement(std::string_view name, Field f, std::string_view symbol);
+    void takeGust(int speed);
 
     // Section 0.
     void decodeSectionZero();
@@ -384,7 +393,7 @@ class Decoder {
     void decodeIndicators();
     void decodeCloudAndWind();
     void decodeHighSpeed();
-    void decodeTemperature(const TemperatureGroup& kind, Observed<double>* target);
+    void decodeTemperature(const TemperatureGroup& kind, Observed<double>& target);
     void decodeStationPressure();
     void decodePressureOrGeopotential();
     void decodeTendency();
@@ -440,11 +449,13 @@ void raiseStatus(ReportVerdict& verdict, ReportGroup& g, GroupStatus status) {
     g.status = status;
 }
 
-std::string& Decoder::openMessage(GroupStatus status) {
-    raiseStatus(m_r.verdict, *m_g, status);
-    if (!m_g->message.empty()) m_g->message += "; ";
-    return m_g->message;
+std::string& Decoder::openMessage(ReportGroup& g, GroupStatus status) {
+    raiseStatus(m_r.verdict, g, status);
+    if (!g.message.empty()) g.message += "; ";
+    return g.message;
 }
+
+std::string& Decoder::openMessage(GroupStatus status) { return openMessage(*m_g, status); }
 
 void Decoder::flag(GroupStatus status, std::string_view message) { openMessage(status) += message; }
 
@@ -462,10 +473,8 @@ std::string& Decoder::keepRaw() {
 
 void Decoder::problemAt(std::size_t group, GroupStatus status,
                         std::initializer_list<std::string_view> pieces) {
-    ReportGroup& g = m_r.groups[group];
-    raiseStatus(m_r.verdict, g, status);
-    if (!g.message.empty()) g.message += "; ";
-    for (const std::string_view piece : pieces) g.message += piece;
+    std::string& m = openMessage(m_r.groups[group], status);
+    for (const std::string_view piece : pieces) m += piece;
 }
 
 // Appends an element to the report's list. The list is sized for the text up front, so it nearly always has
@@ -539,6 +548,32 @@ void Decoder::addRaw(std::string_view name, Field f) {
     }
 }
 
+// dd or dwdw (code table 0877): tens of degrees, 99 for variable. `wind` chooses the words of the messages
+// (dd, "a wind direction") over those of a swell (dw, "a direction"). The element is returned for Nddff,
+// which adds calm and its common values.
+Element& Decoder::addDirection(std::string_view name, Field f, bool wind) {
+    Element& e = add(name, "deg");
+    e.state = f.state;
+    e.codeTable = "0877";
+    if (!f.ok()) {
+        checkDigits(wind ? "dd"sv : "dwdw"sv, f);
+        return e;
+    }
+    e.code = f.value;
+    if (f.value <= 36) {
+        e.value = 10.0 * f.value;
+    } else if (f.value == 99) {
+        e.state = ValueState::NotReported;
+        e.meaning = "variable, or all directions";
+    } else {
+        e.state = ValueState::Invalid;
+        flag(GroupStatus::Invalid, {wind ? "dd = "sv : "dw = "sv, f.chars(current()),
+                                    wind ? " is not a wind direction (code table 0877: 00 to 36, or 99)"sv
+                                         : " is not a direction (code table 0877: 00 to 36, or 99)"sv});
+    }
+    return e;
+}
+
 bool Decoder::checkDigits(std::string_view symbol, Field f) {
     if (f.state != ValueState::Invalid) [[likely]]
         return true;
@@ -585,6 +620,15 @@ bool Decoder::place(int rank, bool repeatable) {
     return true;
 }
 
+// Begins a group whose indicator gave its form and rank, checks that it has five characters and places it
+// in its section, in that order of messages. True when its elements can be read.
+bool Decoder::beginPlaced(int section, std::string_view form, int rank, bool repeatable) {
+    begin(section, form);
+    const bool whole = checkLength(5);
+    place(rank, repeatable);
+    return whole;
+}
+
 // A repeat is not taken; a group out of order is, with a warning. Out of line for the same reason as
 // addUncoded.
 [[gnu::noinline]] bool Decoder::placeBadly(int rank, bool repeat) {
@@ -621,7 +665,7 @@ double Decoder::toMetresPerSecond(double speed) const {
     return m_r.windUnit == WindUnit::Knots ? speed * kMetresPerSecondPerKnot : speed;
 }
 
-void Decoder::speedElement(std::string_view name, Field f, std::string_view symbol, bool checkRange) {
+void Decoder::speedElement(std::string_view name, Field f, std::string_view symbol) {
     Element& e = add(name, m_r.windUnit == WindUnit::Unknown ? ""sv : "m/s"sv);
     e.state = f.state;
     if (!f.ok()) {
@@ -634,7 +678,7 @@ void Decoder::speedElement(std::string_view name, Field f, std::string_view symb
         return;
     }
     e.value = toMetresPerSecond(f.value);
-    if (checkRange && e.value > kMaxPlausibleWindMs) {
+    if (e.value > kMaxPlausibleWindMs) {
         std::string& m = openMessage(GroupStatus::Suspicious);
         m += symbol;
         m += " = ";
@@ -646,6 +690,13 @@ void Decoder::speedElement(std::string_view name, Field f, std::string_view symb
         }
         m += "above 75 m/s) is not a plausible wind speed";
     }
+}
+
+// 910ff, 911ff or the 00fff after one of them: the common value keeps the highest gust.
+void Decoder::takeGust(int speed) {
+    if (m_r.windUnit == WindUnit::Unknown) return;
+    const double ms = toMetresPerSecond(speed);
+    if (!m_v.gustMs.isReported() || ms > m_v.gustMs.value) setReported(m_v.gustMs, ms);
 }
 
 void Decoder::notPlaced(std::string_view why) {
@@ -937,47 +988,32 @@ void Decoder::decodeCloudAndWind() {
         const Field n = field(current(), 0, 1);
         const Field dd = field(current(), 1, 2);
         const Field ff = field(current(), 3, 2);
-        if (const CodeRow* row = addCode("total_cloud_cover", "N", codes::kCloudCover, n)) {
-            m_n = row->code;
-            setReported(m_v.totalCloudOktas, row->code);
-        } else if (n.state == ValueState::NotReported) {
-            m_v.totalCloudOktas.state = ValueState::NotReported;
-        }
-        Element& dir = add("wind_direction", "deg");
-        dir.state = dd.state;
-        dir.codeTable = "0877";
+        const CodeRow* cover = addCode("total_cloud_cover", "N", codes::kCloudCover, n);
+        if (cover != nullptr) m_n = cover->code;
+        setFromCode(m_v.totalCloudOktas, cover, n);
+        Element& dir = addDirection("wind_direction", dd, true);
         if (dd.ok()) {
-            dir.code = dd.value;
             if (dd.value == 0) {
                 dir.meaning = "calm";
                 m_v.calm = true;
                 setReported(m_v.windDirectionDeg, 0.0);
             } else if (dd.value == 99) {
-                dir.meaning = "variable, or all directions";
-                dir.state = ValueState::NotReported;
                 m_v.windVariable = true;
                 m_v.windDirectionDeg.state = ValueState::NotReported;
             } else if (dd.value <= 36) {
-                dir.value = 10.0 * dd.value;
                 dir.meaning = "direction from which the wind blows, tens of degrees";
                 setReported(m_v.windDirectionDeg, dir.value);
-            } else {
-                dir.state = ValueState::Invalid;
-                flag(GroupStatus::Invalid, {"dd = ", dd.chars(current()),
-                                            " is not a wind direction (code table 0877: 00 to 36, or 99)"});
             }
         } else {
-            checkDigits("dd", dd);
             setFrom(m_v.windDirectionDeg, dd, 0.0);
         }
-        speedElement("wind_speed", ff, "ff", true);
+        speedElement("wind_speed", ff, "ff");
         if (ff.ok()) {
-            m_ff = ff.value;
             setReported(m_v.windSpeedAsReported, static_cast<double>(ff.value));
             if (m_r.windUnit != WindUnit::Unknown) setReported(m_v.windSpeedMs, toMetresPerSecond(ff.value));
             if (ff.value == 99) {
                 m_expectHighSpeed = true;
-                m_highSpeedOwner = kNddff;
+                m_highSpeedOwner = HighSpeedOwner::Wind;
                 m_windWantsHighSpeed = true;
             }
         } else if (ff.state == ValueState::NotReported) {
@@ -1002,16 +1038,24 @@ void Decoder::decodeHighSpeed() {
     begin(m_section, "00fff");
     if (checkLength(5)) {
         const Field fff = field(current(), 2, 3);
-        speedElement("wind_speed", fff, "fff", true);
+        speedElement("wind_speed", fff, "fff");
         if (!m_expectHighSpeed) {
             flag(GroupStatus::Suspicious, "00fff follows no group whose ff is 99");
-        } else if (m_highSpeedOwner.data() == kNddff.data() && fff.ok()) {
-            m_windGotHighSpeed = true;
-            setReported(m_v.windSpeedAsReported, static_cast<double>(fff.value));
-            if (m_r.windUnit != WindUnit::Unknown) setReported(m_v.windSpeedMs, toMetresPerSecond(fff.value));
-        } else if (fff.ok() && m_r.windUnit != WindUnit::Unknown) {
-            m_gustMs = std::max(m_gustMs, toMetresPerSecond(fff.value));
-            setReported(m_v.gustMs, m_gustMs);
+        } else if (fff.ok()) {
+            switch (m_highSpeedOwner) {
+                case HighSpeedOwner::Wind:
+                    m_windGotHighSpeed = true;
+                    setReported(m_v.windSpeedAsReported, static_cast<double>(fff.value));
+                    if (m_r.windUnit != WindUnit::Unknown)
+                        setReported(m_v.windSpeedMs, toMetresPerSecond(fff.value));
+                    break;
+                case HighSpeedOwner::Gust:
+                    takeGust(fff.value);
+                    break;
+                case HighSpeedOwner::OtherSpeed:
+                    // The speed stays this group's element only: it is no gust.
+                    break;
+            }
         }
         if (fff.ok() && fff.value < 99) {
             flag(GroupStatus::Suspicious,
@@ -1027,13 +1071,12 @@ void Decoder::decodeHighSpeed() {
 
 // 1snTTT, 2snTdTdTd, 1snTxTxTx, 2snTnTnTn: a temperature in tenths of a degree; sn 9 in a section 1
 // 2-group makes it 29UUU, relative humidity.
-void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>* target) {
+void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>& target) {
     const std::string_view g = current();
     const Field sn = field(g, 1, 1);
     const Field ttt = field(g, 2, 3);
     // Only the dew point's group may be 29UUU instead.
-    const bool allowHumidity = kind.dewPoint;
-    if (allowHumidity && sn.ok() && sn.value == 9) {
+    if (kind.dewPoint && sn.ok() && sn.value == 9) {
         m_g->form = "29UUU";
         addNumber("relative_humidity", "%", ttt, ttt.value);
         if (checkDigits("UUU", ttt) && ttt.ok()) {
@@ -1055,13 +1098,13 @@ void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>* 
         std::string& m = openMessage(GroupStatus::Invalid);
         m += "sn = \"";
         appendQuoted(m, sn.chars(current()));
-        m += allowHumidity ? "\" is not a sign (code table 3845: 0 or 1; 9 for humidity)"
+        m += kind.dewPoint ? "\" is not a sign (code table 3845: 0 or 1; 9 for humidity)"
                            : "\" is not a sign (code table 3845: 0 or 1)";
         return;
     }
     if (!checkDigits(kind.symbol, ttt)) return;
     if (!ttt.ok()) {
-        if (m_take && target != nullptr) target->state = ValueState::NotReported;
+        if (m_take) target.state = ValueState::NotReported;
         return;
     }
     if (sn.state == ValueState::NotReported) {
@@ -1092,7 +1135,7 @@ void Decoder::decodeTemperature(const TemperatureGroup& kind, Observed<double>* 
         appendNumber(m, m_v.airTemperatureC.value, 1);
         m += " degC";
     }
-    if (m_take && target != nullptr) setReported(*target, value);
+    if (m_take) setReported(target, value);
 }
 
 // 3P0P0P0P0: pressure at station level, tenths of hPa, thousands digit omitted.
@@ -1152,8 +1195,7 @@ void Decoder::decodePressureOrGeopotential() {
         }
         if (!checkDigits("hhh", hhh)) return;
         if (m_take) {
-            static constexpr int kHpa[] = {0, 1000, 925, 0, 0, 500, 0, 700, 850, 0};
-            setReported(m_v.standardSurfaceHpa, kHpa[surface->code]);
+            setReported(m_v.standardSurfaceHpa, codes::StandardSurfaceHpa(surface->code));
             setFrom(m_v.geopotentialGpm, hhh, gpm);
         }
         return;
@@ -1184,10 +1226,7 @@ void Decoder::decodeTendency() {
         flag(GroupStatus::Suspicious, {"a = 4 (steady) with a change of ", ppp.chars(current())});
     }
     if (!m_take) return;
-    if (row != nullptr)
-        setReported(m_v.tendencyCharacteristic, row->code);
-    else if (a.state == ValueState::NotReported)
-        m_v.tendencyCharacteristic.state = ValueState::NotReported;
+    setFromCode(m_v.tendencyCharacteristic, row, a);
     if (row != nullptr || !ppp.ok()) setFrom(m_v.pressureChange3hHpa, ppp, sign * ppp.value / 10.0);
 }
 
@@ -1256,18 +1295,9 @@ void Decoder::decodeWeather() {
               (automatic ? "Wa1" : "W1"), " = ", w1.chars(current()), "; the higher figure goes first"});
     }
     if (!m_take) return;
-    if (present != nullptr)
-        setReported(m_v.presentWeather, present->code);
-    else if (ww.state == ValueState::NotReported)
-        m_v.presentWeather.state = ValueState::NotReported;
-    if (first != nullptr)
-        setReported(m_v.pastWeather1, first->code);
-    else if (w1.state == ValueState::NotReported)
-        m_v.pastWeather1.state = ValueState::NotReported;
-    if (second != nullptr)
-        setReported(m_v.pastWeather2, second->code);
-    else if (w2.state == ValueState::NotReported)
-        m_v.pastWeather2.state = ValueState::NotReported;
+    setFromCode(m_v.presentWeather, present, ww);
+    setFromCode(m_v.pastWeather1, first, w1);
+    setFromCode(m_v.pastWeather2, second, w2);
 }
 
 // 8NhCLCMCH: amount of the low (or else middle) cloud and the cloud types.
@@ -1281,23 +1311,20 @@ void Decoder::decodeClouds() {
     const CodeRow* middle = addCode("middle_cloud_type", "CM", codes::kMiddleCloud, cm);
     const CodeRow* high = addCode("high_cloud_type", "CH", codes::kHighCloud, ch);
     if (amount != nullptr && m_n >= 0 && m_n <= 8 && amount->code <= 8 && amount->code > m_n) {
-        flag(GroupStatus::Suspicious,
-             {"Nh = ", nh.chars(current()), " is more than the total cloud cover N = ", std::to_string(m_n)});
+        std::string& m = openMessage(GroupStatus::Suspicious);
+        m += "Nh = ";
+        m += nh.chars(current());
+        m += " is more than the total cloud cover N = ";
+        appendInt(m, m_n);
     }
     const bool anyCloud = (amount != nullptr && amount->code > 0) || (low != nullptr && low->code > 0) ||
                           (middle != nullptr && middle->code > 0) || (high != nullptr && high->code > 0);
     if (m_n == 0 && anyCloud) flag(GroupStatus::Suspicious, "N = 0 (no cloud), but this group reports cloud");
     if (!m_take) return;
-    auto put = [](Observed<int>& target, const CodeRow* row, Field f) {
-        if (row != nullptr)
-            setReported(target, row->code);
-        else if (f.state == ValueState::NotReported)
-            target.state = ValueState::NotReported;
-    };
-    put(m_v.lowCloudAmountOktas, amount, nh);
-    put(m_v.lowCloudType, low, cl);
-    put(m_v.middleCloudType, middle, cm);
-    put(m_v.highCloudType, high, ch);
+    setFromCode(m_v.lowCloudAmountOktas, amount, nh);
+    setFromCode(m_v.lowCloudType, low, cl);
+    setFromCode(m_v.middleCloudType, middle, cm);
+    setFromCode(m_v.highCloudType, high, ch);
 }
 
 // 9GGgg: exact time of observation.
@@ -1305,9 +1332,9 @@ void Decoder::decodeExactTime() {
     const Field gg = field(current(), 1, 2);
     const Field mm = field(current(), 3, 2);
     addNumber("observation_hour", "h", gg, gg.value);
-    const bool hourOk = checkDigits("GG", gg);
+    checkDigits("GG", gg);
     addNumber("observation_minute", "min", mm, mm.value);
-    const bool minuteOk = checkDigits("gg", mm);
+    checkDigits("gg", mm);
     if (gg.ok() && gg.value > 23) {
         m_r.elements[m_r.elements.size() - 2].state = ValueState::Invalid;
         flag(GroupStatus::Invalid, {"GG = ", gg.chars(current()), " is not an hour (00 to 23)"});
@@ -1318,7 +1345,7 @@ void Decoder::decodeExactTime() {
         flag(GroupStatus::Invalid, {"gg = ", mm.chars(current()), " is not a minute (00 to 59)"});
         return;
     }
-    if (m_take && hourOk && minuteOk && gg.ok() && mm.ok()) {
+    if (m_take && gg.ok() && mm.ok()) {
         setReported(m_r.hour, gg.value);
         setReported(m_r.minute, mm.value);
     }
@@ -1338,15 +1365,13 @@ void Decoder::decodeSectionOneGroup() {
         return;
     }
     const int digit = c - '0';
-    begin(1, kForms[digit]);
-    if (checkLength(5)) {
-        place(digit, false);
+    if (beginPlaced(1, kForms[digit], digit, false)) {
         switch (digit) {
             case 1:
-                decodeTemperature(kAirTemperature, &m_v.airTemperatureC);
+                decodeTemperature(kAirTemperature, m_v.airTemperatureC);
                 break;
             case 2:
-                decodeTemperature(kDewPoint, &m_v.dewPointC);
+                decodeTemperature(kDewPoint, m_v.dewPointC);
                 break;
             case 3:
                 decodeStationPressure();
@@ -1370,8 +1395,6 @@ void Decoder::decodeSectionOneGroup() {
                 decodeExactTime();
                 break;
         }
-    } else {
-        place(digit, false);
     }
     m_expectHighSpeed = false;
     finish();
@@ -1421,13 +1444,10 @@ void Decoder::decodeSectionTwoGroup() {
         return;
     }
     const int digit = c - '0';
-    begin(2, kForms[digit]);
-    if (!checkLength(5)) {
-        place(digit, false);
+    if (!beginPlaced(2, kForms[digit], digit, false)) {
         finish();
         return;
     }
-    place(digit, false);
     switch (digit) {
         case 0: {
             // 0ssTwTwTw: ss gives sign and method.
@@ -1468,28 +1488,8 @@ void Decoder::decodeSectionTwoGroup() {
         case 3: {
             const Field d1 = field(g, 1, 2);
             const Field d2 = field(g, 3, 2);
-            for (const auto& [name, f] : {std::pair{std::string_view("first_swell_direction"), d1},
-                                          std::pair{std::string_view("second_swell_direction"), d2}}) {
-                Element& e = add(name, "deg");
-                e.state = f.state;
-                e.codeTable = "0877";
-                if (f.ok()) {
-                    e.code = f.value;
-                    if (f.value <= 36) {
-                        e.value = 10.0 * f.value;
-                    } else if (f.value == 99) {
-                        e.state = ValueState::NotReported;
-                        e.meaning = "variable, or all directions";
-                    } else {
-                        e.state = ValueState::Invalid;
-                        flag(GroupStatus::Invalid,
-                             {"dw = ", f.chars(current()),
-                              " is not a direction (code table 0877: 00 to 36, or 99)"});
-                    }
-                } else {
-                    checkDigits("dwdw", f);
-                }
-            }
+            addDirection("first_swell_direction", d1, false);
+            addDirection("second_swell_direction", d2, false);
             break;
         }
         case 6: {
@@ -1659,13 +1659,10 @@ void Decoder::decodeFiveGroup() {
 // 9SpSpspsp: supplementary information (code table 3778).
 void Decoder::decodeNineGroup() {
     const std::string_view g = current();
-    begin(3, "9SpSpspsp");
-    if (!checkLength(5)) {
-        place(14, true);
+    if (!beginPlaced(3, "9SpSpspsp", 14, true)) {
         finish();
         return;
     }
-    place(14, true);
     const Field indicator = field(g, 0, 3);
     const NineRow* row = nullptr;
     if (indicator.ok()) {
@@ -1710,42 +1707,22 @@ void Decoder::decodeNineGroup() {
             break;
         }
         case NineKind::Speed: {
-            speedElement(row->name, two, "ff", true);
+            speedElement(row->name, two, "ff");
+            // Only 910ff and 911ff are gusts; 912ff and 913ff are mean speeds.
+            const bool gust = row->indicator == 910 || row->indicator == 911;
             if (two.ok() && two.value == 99) {
                 m_expectHighSpeed = true;
-                m_highSpeedOwner = row->form;
-            } else if (two.ok() && (row->indicator == 910 || row->indicator == 911) &&
-                       m_r.windUnit != WindUnit::Unknown && m_take) {
-                m_gustMs = std::max(m_gustMs, toMetresPerSecond(two.value));
-                setReported(m_v.gustMs, m_gustMs);
-            } else if (two.state == ValueState::NotReported && !m_v.gustMs.isReported() &&
-                       (row->indicator == 910 || row->indicator == 911)) {
+                m_highSpeedOwner = gust ? HighSpeedOwner::Gust : HighSpeedOwner::OtherSpeed;
+            } else if (two.ok() && gust && m_take) {
+                takeGust(two.value);
+            } else if (two.state == ValueState::NotReported && !m_v.gustMs.isReported() && gust) {
                 m_v.gustMs.state = ValueState::NotReported;
             }
             break;
         }
-        case NineKind::Direction: {
-            Element& e = add(row->name, "deg");
-            e.state = two.state;
-            e.codeTable = "0877";
-            if (two.ok()) {
-                e.code = two.value;
-                if (two.value <= 36) {
-                    e.value = 10.0 * two.value;
-                } else if (two.value == 99) {
-                    e.state = ValueState::NotReported;
-                    e.meaning = "variable, or all directions";
-                } else {
-                    e.state = ValueState::Invalid;
-                    flag(GroupStatus::Invalid,
-                         {"dd = ", two.chars(current()),
-                          " is not a wind direction (code table 0877: 00 to 36, or 99)"});
-                }
-            } else {
-                checkDigits("dd", two);
-            }
+        case NineKind::Direction:
+            addDirection(row->name, two, true);
             break;
-        }
         case NineKind::SeaStateForce: {
             addCode("state_of_sea", "S", codes::kSeaState, first);
             addNumber("maximum_wind_force", "Beaufort", second,
@@ -1833,48 +1810,33 @@ void Decoder::decodeSectionThreeGroup() {
             return;
         case '1':
         case '2': {
-            begin(3, c == '1' ? "1snTxTxTx"sv : "2snTnTnTn"sv);
-            if (checkLength(5)) {
-                place(c - '0', false);
+            if (beginPlaced(3, c == '1' ? "1snTxTxTx"sv : "2snTnTnTn"sv, c - '0', false)) {
                 if (c == '1') {
-                    decodeTemperature(kMaximumTemperature, &m_v.maxTemperatureC);
+                    decodeTemperature(kMaximumTemperature, m_v.maxTemperatureC);
                 } else {
-                    decodeTemperature(kMinimumTemperature, &m_v.minTemperatureC);
+                    decodeTemperature(kMinimumTemperature, m_v.minTemperatureC);
                 }
                 if (c == '2' && m_v.maxTemperatureC.isReported() && m_v.minTemperatureC.isReported() &&
                     m_take && m_v.minTemperatureC.value > m_v.maxTemperatureC.value) {
                     flag(GroupStatus::Suspicious, "minimum temperature is above the maximum temperature");
                 }
-            } else {
-                place(c - '0', false);
             }
             finish();
             return;
         }
         case '3': {
-            begin(3, "3Ejjj");
-            if (checkLength(5)) {
-                place(3, false);
+            if (beginPlaced(3, "3Ejjj", 3, false)) {
                 const Field e = field(g, 1, 1);
                 const CodeRow* row = addCode("state_of_ground", "E", codes::kGround, e);
                 const Field jjj = field(g, 2, 3);
                 addRaw("regional_jjj", jjj);
-                if (m_take) {
-                    if (row != nullptr)
-                        setReported(m_v.stateOfGround, row->code);
-                    else if (e.state == ValueState::NotReported)
-                        m_v.stateOfGround.state = ValueState::NotReported;
-                }
-            } else {
-                place(3, false);
+                if (m_take) setFromCode(m_v.stateOfGround, row, e);
             }
             finish();
             return;
         }
         case '4': {
-            begin(3, "4E'sss");
-            if (checkLength(5)) {
-                place(4, false);
+            if (beginPlaced(3, "4E'sss", 4, false)) {
                 const Field e = field(g, 1, 1);
                 const CodeRow* row = addCode("state_of_ground_with_snow", "E'", codes::kSnowGround, e);
                 const Field sss = field(g, 2, 3);
@@ -1903,18 +1865,13 @@ void Decoder::decodeSectionThreeGroup() {
                     checkDigits("sss", sss);
                 }
                 if (m_take) {
-                    if (row != nullptr)
-                        setReported(m_v.stateOfGroundWithSnow, row->code);
-                    else if (e.state == ValueState::NotReported)
-                        m_v.stateOfGroundWithSnow.state = ValueState::NotReported;
+                    setFromCode(m_v.stateOfGroundWithSnow, row, e);
                     if (sss.ok()) setReported(m_v.snowDepthCode, sss.value);
                     if (usable)
                         setReported(m_v.snowDepthCm, cm);
                     else if (sss.state == ValueState::NotReported || depth.state == ValueState::NotReported)
                         m_v.snowDepthCm.state = ValueState::NotReported;
                 }
-            } else {
-                place(4, false);
             }
             finish();
             return;
@@ -1923,19 +1880,13 @@ void Decoder::decodeSectionThreeGroup() {
             decodeFiveGroup();
             return;
         case '6':
-            begin(3, "6RRRtR");
-            if (checkLength(5)) {
-                place(11, false);
+            if (beginPlaced(3, "6RRRtR", 11, false)) {
                 decodePrecipitation(1);
-            } else {
-                place(11, false);
             }
             finish();
             return;
         case '7': {
-            begin(3, "7R24R24R24R24");
-            if (checkLength(5)) {
-                place(12, false);
+            if (beginPlaced(3, "7R24R24R24R24", 12, false)) {
                 const Field r = field(g, 1, 4);
                 Element& e = add("precipitation_24h", "mm");
                 e.state = r.state;
@@ -1949,16 +1900,12 @@ void Decoder::decodeSectionThreeGroup() {
                     if (m_take && r.state == ValueState::NotReported)
                         m_v.precipitation24hMm.state = ValueState::NotReported;
                 }
-            } else {
-                place(12, false);
             }
             finish();
             return;
         }
         case '8': {
-            begin(3, "8NsChshs");
-            if (checkLength(5)) {
-                place(13, true);
+            if (beginPlaced(3, "8NsChshs", 13, true)) {
                 addCode("cloud_layer_amount", "Ns", codes::kCloudCover, field(g, 1, 1));
                 addCode("cloud_layer_genus", "C", codes::kCloudGenus, field(g, 2, 1));
                 const Field hs = field(g, 3, 2);
@@ -1975,8 +1922,6 @@ void Decoder::decodeSectionThreeGroup() {
                 } else {
                     checkDigits("hshs", hs);
                 }
-            } else {
-                place(13, true);
             }
             finish();
             return;
@@ -2031,8 +1976,8 @@ bool Decoder::decodeSectionStart() {
     } else if (g.size() == 3 && g[0] == '5') {
         section = 5;
         form = "555";
-    } else if (m_section <= 1 && g.size() == 5 && g[0] == '2') {
-        // No section 1 group begins with 222: a dew point's sign is 0, 1 or 9.
+    } else if (!m_positional && m_section == 1 && g.size() == 5 && g[0] == '2') {
+        // No section 1 group after Nddff begins with 222: a dew point's sign is 0, 1 or 9.
         section = 2;
         form = "222Dsvs";
     } else {
@@ -2108,30 +2053,24 @@ void Decoder::run() {
     m_group = text(0);
     decodeSectionZero();
     m_section = 0;
-    bool positional = true;
     while (m_index < groupCount()) {
         if (decodeHeader()) {
-            positional = false;
+            m_positional = false;
             continue;
         }
-        if (positional) {
+        if (m_positional) {
             // iRixhVV and Nddff have no indicator: they are known by their place.
             m_section = 1;
             decodeIndicators();
             if (m_index < groupCount() && !decodeHeader()) {
                 decodeCloudAndWind();
             }
-            positional = false;
+            m_positional = false;
             continue;
         }
         switch (m_section) {
             case 1:
-                if (m_expectHighSpeed && current().size() >= 2 && current()[0] == '0' &&
-                    current()[1] == '0') {
-                    decodeHighSpeed();
-                } else {
-                    decodeSectionOneGroup();
-                }
+                decodeSectionOneGroup();
                 break;
             case 2:
                 decodeSectionTwoGroup();

@@ -320,6 +320,50 @@ TEST(FullDecoder, EachGroupFormGivesItsValues) {
     }
 }
 
+// iRixhVV and Nddff are known by their place: one that begins with 222 is theirs, not a section 2 start.
+TEST(FullDecoder, PositionalGroupsBeginningWith222StayInSectionOne) {
+    struct Case {
+        const char* name;
+        std::string report;
+        const char* group;
+        const char* form;
+        std::vector<Want> elements;
+        const char* next;  // the group after it, which must stay in section 1 too
+    };
+    const std::vector<Case> cases = {
+        {"Nddff 22215",
+         "AAXX 17124 15420 11460 22215 10046 20012 39988 40152 57008 60001 80002=",
+         "22215",
+         "Nddff",
+         {{"total_cloud_cover", 2.0}, {"wind_direction", 220.0}, {"wind_speed", 15 * 1852.0 / 3600.0}},
+         "10046"},
+        {"iRixhVV 22298",
+         "AAXX 21121 15015 22298 22505 333 60001=",
+         "22298",
+         "iRixhVV",
+         {{"precipitation_indicator", 2.0},
+          {"station_operation", 2.0},
+          {"cloud_base_height", 100.0},
+          {"visibility", 20000.0}},
+         "22505"},
+    };
+    for (const Case& c : cases) {
+        const SynopReport r = DecodeReport(c.report);
+        const ReportGroup* g = groupOf(r, c.group);
+        const ReportGroup* next = groupOf(r, c.next);
+        if (g == nullptr || next == nullptr) {
+            ADD_FAILURE() << c.name << ": group missing";
+            continue;
+        }
+        EXPECT_EQ(g->form, c.form) << c.name;
+        EXPECT_EQ(g->section, 1) << c.name;
+        EXPECT_EQ(next->section, 1) << c.name;
+        EXPECT_LT(g->status, GroupStatus::Suspicious) << c.name << ": " << g->message;
+        EXPECT_LT(next->status, GroupStatus::Suspicious) << c.name << ": " << next->message;
+        expectElements(r, *g, c.elements, c.name);
+    }
+}
+
 TEST(FullDecoder, EachCheckGivesItsStatusAndMessage) {
     struct Case {
         const char* name;
@@ -565,6 +609,37 @@ TEST(FullDecoder, HighWindSpeedAndHumidity) {
     EXPECT_EQ(r.values.standardSurfaceHpa.value, 925);
     EXPECT_DOUBLE_EQ(r.values.geopotentialGpm.value, 1010.0);
     EXPECT_EQ(r.values.seaLevelPressureHpa.state, ValueState::Absent);
+}
+
+// Only 910ff and 911ff are gusts, also when their speed follows in 00fff; 912ff and 913ff are mean speeds.
+TEST(FullDecoder, GustIsTheHighestOf910And911) {
+    struct Case {
+        const char* name;
+        const char* section3;
+        std::variant<double, ValueState> gustMs;
+    };
+    const double knot = 1852.0 / 3600.0;
+    const std::vector<Case> cases = {
+        {"910ff and 911ff", "91008 91112", 12 * knot},
+        {"911ff 99 and 00fff", "91008 91199 00120", 120 * knot},
+        {"912ff 99 and 00fff", "91299 00120", ValueState::Absent},
+        {"913ff 99 and 00fff", "91008 91399 00120", 8 * knot},
+    };
+    for (const Case& c : cases) {
+        const SynopReport r =
+            DecodeReport(std::string("AAXX 21124 15015 42570 22505 333 ") + c.section3 + "=");
+        const Observed<double>& gust = r.values.gustMs;
+        if (std::holds_alternative<double>(c.gustMs)) {
+            EXPECT_EQ(gust.state, ValueState::Reported) << c.name;
+            EXPECT_NEAR(gust.value, std::get<double>(c.gustMs), 1e-9) << c.name;
+        } else {
+            EXPECT_EQ(gust.state, std::get<ValueState>(c.gustMs)) << c.name;
+        }
+        if (const ReportGroup* high = groupOf(r, "00120")) {
+            EXPECT_EQ(high->status, GroupStatus::Decoded) << c.name << ": " << high->message;
+            expectElements(r, *high, {{"wind_speed", 120 * knot}}, c.name);
+        }
+    }
 }
 
 TEST(FullDecoder, AbsentAndNotReportedStayApart) {
