@@ -11,7 +11,7 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include "platform/stamp_image.h"
 
@@ -76,10 +76,11 @@ bool isAttributeName(const std::string& name) {
     });
 }
 
+// As printf's "%.10g" writes it, but never with the decimal comma of a user's locale: an SVG number has a
+// point.
 std::string number(double v) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.10g", v);
-    return text;
+    return {text, std::to_chars(text, text + sizeof text, v, std::chars_format::general, 10).ptr};
 }
 
 // One run of drawing between group boundaries, written by its own generator. QSvgGenerator cannot write
