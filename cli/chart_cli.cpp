@@ -301,7 +301,7 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
     if (chart.bytes.empty()) return kExitFailure;
     if (const auto reason = WriteFileAtomically(
             *options.output, QByteArray(chart.bytes.data(), static_cast<qsizetype>(chart.bytes.size())))) {
-        err << kPrefix << "cannot write '" << *options.output << "': " << *reason << '\n';
+        ReportFileUnwritable(err, kPrefix, *options.output, *reason);
         return kExitFailure;
     }
     if (chart.drawn == 0) {

@@ -55,12 +55,6 @@ ParsedArguments parseArguments(const std::vector<std::string>& args, bool csvAll
     return parsed;
 }
 
-int writeFailure(const BlockOutput& output, std::ostream& err, const char* prefix) {
-    const std::string& reason = output.FailureReason();
-    err << prefix << "cannot write the output" << (reason.empty() ? "" : ": ") << reason << '\n';
-    return kExitFailure;
-}
-
 using ReportWriter = void (*)(std::string& out, const BulletinReport& source, const SynopReport* report);
 
 // The batch of parse and explain: each report handed over is read in full and written by the command's
@@ -86,7 +80,7 @@ class ReportBatch {
 
     // Reports with invalid groups are data, not failures; only what could not be read or written is.
     int Finish(bool allRead, std::ostream& err, const char* prefix) {
-        if (!m_output.Flush()) return writeFailure(m_output, err, prefix);
+        if (!m_output.Flush()) return ReportOutputUnwritable(err, prefix, m_output.FailureReason());
         return allRead ? kExitOk : kExitFailure;
     }
 

@@ -2,7 +2,6 @@
 #include <QImage>
 #include <QString>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <istream>
@@ -182,7 +181,7 @@ QByteArray encode(const QImage& surface, const SvgRecorder& svg, OutputFormat fo
 
 bool writeFile(const fs::path& path, const QByteArray& bytes, std::ostream& err) {
     if (const std::optional<std::string> reason = WriteFileAtomically(path.string(), bytes)) {
-        err << kPrefix << "cannot write '" << path.string() << "': " << *reason << '\n';
+        ReportFileUnwritable(err, kPrefix, path.string(), *reason);
         return false;
     }
     return true;
@@ -317,19 +316,23 @@ int RunPlotCli(const std::vector<std::string>& args, std::istream& in, std::ostr
         });
         return allRead && written ? status : kExitFailure;
     }
-    std::string line;
-    errno = 0;
-    for (unsigned long long number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const PlotOutcome outcome =
-            plotReport(line, outputPath(numberedName->format(number)), *format, encodedImages, err);
-        if (!outcome.symbolsLoaded) status = kExitFailure;
-        // A file that cannot be written says the next ones cannot either: stop rather than repeat it.
-        if (!outcome.written) return kExitFailure;
-    }
-    if (in.bad()) {
-        const std::string reason = StreamErrorReason();
-        err << kPrefix << "cannot read standard input" << (reason.empty() ? "" : ": ") << reason << '\n';
+    unsigned long long number = 0;
+    bool written = true;
+    std::string reason;
+    const bool read = ReadLines(
+        in,
+        [&](const std::string& line) {
+            const PlotOutcome outcome =
+                plotReport(line, outputPath(numberedName->format(++number)), *format, encodedImages, err);
+            if (!outcome.symbolsLoaded) status = kExitFailure;
+            // A file that cannot be written says the next ones cannot either: stop rather than repeat it.
+            written = outcome.written;
+            return written;
+        },
+        reason);
+    if (!written) return kExitFailure;
+    if (!read) {
+        ReportInputUnreadable(err, kPrefix, "-", reason);
         return kExitFailure;
     }
     return status;

@@ -84,8 +84,7 @@ bool ReadReports(const std::vector<std::string>& inputs, std::istream& in, std::
         if (outcome == Outcome::Stopped) break;
         if (outcome == Outcome::Failed) {
             allRead = false;
-            err << prefix << "cannot read " << (input == "-" ? "standard input" : "'" + input + "'")
-                << (reason.empty() ? "" : ": ") << reason << '\n';
+            ReportInputUnreadable(err, prefix, input, reason);
         }
     }
     return allRead;
@@ -99,4 +98,17 @@ void ReadReportArguments(const std::vector<std::string>& reports, const ReportSi
         reader.Finish();
         if (!drain(reader, report, sink)) return;
     }
+}
+
+bool ReadLines(std::istream& in, const LineSink& sink, std::string& reason) {
+    std::string line;
+    for (;;) {
+        errno = 0;  // the streams keep no reason of their own; the system's is read from here
+        if (!std::getline(in, line)) break;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!sink(line)) return true;
+    }
+    if (!in.bad()) return true;
+    reason = StreamErrorReason();
+    return false;
 }
