@@ -222,10 +222,8 @@ std::string originText(const ReportOrigin& origin) {
 int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                 std::ostream& err) {
     const std::variant<Options, std::string> parsed = parseArguments(args);
-    if (const auto* usage = std::get_if<std::string>(&parsed)) {
-        err << kPrefix << *usage << '\n' << kChartUsage;
-        return kExitUsage;
-    }
+    if (const auto* usage = std::get_if<std::string>(&parsed))
+        return ReportUsageError(err, kPrefix, *usage, kChartUsage);
     const Options& options = std::get<Options>(parsed);
     if (options.help) return WriteAllOf(out, err, kPrefix, kChartUsage);
 

@@ -41,10 +41,19 @@ void ReportFileUnwritable(std::ostream& err, std::string_view prefix, std::strin
     err << prefix << "cannot write '" << path << "': " << reason << '\n';
 }
 
-bool LooksLikeAnUnquotedReport(const std::vector<std::string>& reports) {
+int ReportUsageError(std::ostream& err, std::string_view prefix, std::string_view message,
+                     std::string_view usage) {
+    err << prefix << message << '\n' << usage;
+    return kExitUsage;
+}
+
+bool RefusedAsUnquotedReport(const std::vector<std::string>& reports, std::ostream& err,
+                             std::string_view prefix, std::string_view usage) {
     if (reports.size() < 2) return false;
     const std::string& first = reports.front();
-    return first == "AAXX" || first == "BBXX" || first == "OOXX";
+    if (first != "AAXX" && first != "BBXX" && first != "OOXX") return false;
+    ReportUsageError(err, prefix, "each REPORT is one argument; quote the report as one argument", usage);
+    return true;
 }
 
 std::string StreamErrorReason() { return errno != 0 ? std::strerror(errno) : ""; }

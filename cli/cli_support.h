@@ -24,9 +24,16 @@ void ReportInputUnreadable(std::ostream& err, std::string_view prefix, std::stri
 void ReportFileUnwritable(std::ostream& err, std::string_view prefix, std::string_view path,
                           std::string_view reason);
 
-/// Whether REPORT arguments look like one report whose groups the shell split up, because it was not
-/// quoted: more than one argument, the first of them a bare MiMiMjMj group (AAXX, BBXX or OOXX).
-bool LooksLikeAnUnquotedReport(const std::vector<std::string>& reports);
+/// A usage error: the message on `err` after `prefix`, then the command's usage text. Returns the exit code
+/// of a usage error.
+int ReportUsageError(std::ostream& err, std::string_view prefix, std::string_view message,
+                     std::string_view usage);
+
+/// Refuses REPORT arguments that look like one report whose groups the shell split up, because it was not
+/// quoted: more than one argument, the first of them a bare MiMiMjMj group (AAXX, BBXX or OOXX). Reports
+/// that as a usage error and returns true when it refuses them.
+bool RefusedAsUnquotedReport(const std::vector<std::string>& reports, std::ostream& err,
+                             std::string_view prefix, std::string_view usage);
 
 /// The system's reason for the last failed read or write of a stream, as a text; empty when it has none.
 std::string StreamErrorReason();

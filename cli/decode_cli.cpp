@@ -156,17 +156,13 @@ int RunDecodeCli(const std::vector<std::string>& args, std::istream& in, std::os
         } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            err << kPrefix << "unknown option '" << arg << "'\n" << kDecodeUsage;
-            return kExitUsage;
+            return ReportUsageError(err, kPrefix, "unknown option '" + arg + "'", kDecodeUsage);
         } else {
             reports.push_back(arg);
         }
     }
     if (bulletins) return decodeBulletins(reports, in, out, err);
-    if (LooksLikeAnUnquotedReport(reports)) {
-        err << kPrefix << "each REPORT is one argument; quote the report as one argument\n" << kDecodeUsage;
-        return kExitUsage;
-    }
+    if (RefusedAsUnquotedReport(reports, err, kPrefix, kDecodeUsage)) return kExitUsage;
 
     BlockOutput lines(out);
     if (!reports.empty() || optionsEnded) {

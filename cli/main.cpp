@@ -75,8 +75,7 @@ int main(int argc, char** argv) {
         return command == "plot" ? RunPlotCli(args, std::cin, std::cout, std::cerr)
                                  : RunChartCli(args, std::cin, std::cout, std::cerr);
     }
-    std::cerr << (command.empty() ? "vantrel-cli: a command is needed\n"
-                                  : "vantrel-cli: unknown command '" + command + "'\n")
-              << kUsage;
-    return kExitUsage;
+    return ReportUsageError(std::cerr, "vantrel-cli: ",
+                            command.empty() ? "a command is needed" : "unknown command '" + command + "'",
+                            kUsage);
 }

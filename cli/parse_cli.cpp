@@ -97,10 +97,7 @@ int RunParseCli(const std::vector<std::string>& args, std::istream& in, std::ost
                 std::ostream& err) {
     const ParsedArguments parsed = parseArguments(args, true);
     if (parsed.help) return WriteAllOf(out, err, kParsePrefix, kParseUsage);
-    if (!parsed.error.empty()) {
-        err << kParsePrefix << parsed.error << '\n' << kParseUsage;
-        return kExitUsage;
-    }
+    if (!parsed.error.empty()) return ReportUsageError(err, kParsePrefix, parsed.error, kParseUsage);
 
     ReportBatch batch(out, parsed.csv ? AppendReportCsvRow : AppendReportJson);
     if (parsed.csv) AppendReportCsvHeader(batch.Buffer());
@@ -112,15 +109,8 @@ int RunExplainCli(const std::vector<std::string>& args, std::istream& in, std::o
                   std::ostream& err) {
     const ParsedArguments parsed = parseArguments(args, false);
     if (parsed.help) return WriteAllOf(out, err, kExplainPrefix, kExplainUsage);
-    if (!parsed.error.empty()) {
-        err << kExplainPrefix << parsed.error << '\n' << kExplainUsage;
-        return kExitUsage;
-    }
-    if (LooksLikeAnUnquotedReport(parsed.operands)) {
-        err << kExplainPrefix << "each REPORT is one argument; quote the report as one argument\n"
-            << kExplainUsage;
-        return kExitUsage;
-    }
+    if (!parsed.error.empty()) return ReportUsageError(err, kExplainPrefix, parsed.error, kExplainUsage);
+    if (RefusedAsUnquotedReport(parsed.operands, err, kExplainPrefix, kExplainUsage)) return kExitUsage;
 
     ReportBatch batch(out, AppendExplanation);
     bool allRead = true;

@@ -234,29 +234,27 @@ class WorkingDirectory {
 
 int RunPlotCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     const std::variant<Options, UsageError> parsed = parseArguments(args);
-    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-        err << kPrefix << usage->message << '\n' << kPlotUsage;
-        return kExitUsage;
-    }
+    if (const auto* usage = std::get_if<UsageError>(&parsed))
+        return ReportUsageError(err, kPrefix, usage->message, kPlotUsage);
     const Options& options = std::get<Options>(parsed);
     if (options.help) return WriteAllOf(out, err, kPrefix, kPlotUsage);
 
     const std::string& output = *options.output;
     const std::optional<OutputFormat> format = formatOf(output);
     if (!format) {
-        err << kPrefix << "the output file must end in .png, .bmp or .svg: '" << output << "'\n"
-            << kPlotUsage;
-        return kExitUsage;
+        return ReportUsageError(
+            err, kPrefix, "the output file must end in .png, .bmp or .svg: '" + output + "'", kPlotUsage);
     }
     std::optional<NumberedName> numberedName;
     if (!options.report) {
         numberedName = parseNumberedName(output);
         if (!numberedName) {
-            err << kPrefix
-                << "reading reports from standard input, OUT needs exactly one integer field such as "
-                << "%d or %04d (and %% for a percent sign): '" << output << "'\n"
-                << kPlotUsage;
-            return kExitUsage;
+            return ReportUsageError(
+                err, kPrefix,
+                "reading reports from standard input, OUT needs exactly one integer field "
+                "such as %d or %04d (and %% for a percent sign): '" +
+                    output + "'",
+                kPlotUsage);
         }
     }
 
