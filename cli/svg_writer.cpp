@@ -7,6 +7,7 @@
 #include "platform/bitmap.h"
 #include "platform/image.h"
 #include "platform/image_file.h"
+#include "platform/xml_text.h"
 
 namespace {
 
@@ -65,37 +66,4 @@ std::string SvgRecorder::document() const {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
            "\" viewBox=\"0 0 " + width + ' ' + height + "\">\n<rect x=\"0\" y=\"0\" width=\"" + width +
            "\" height=\"" + height + "\" fill=\"#FFFFFF\"/>\n" + m_elements + "</svg>\n";
-}
-
-std::string XmlEscaped(const QString& text) {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-            case '&':
-                escaped += QLatin1String("&amp;");
-                break;
-            case '<':
-                escaped += QLatin1String("&lt;");
-                break;
-            case '>':
-                escaped += QLatin1String("&gt;");
-                break;
-            case '"':
-                escaped += QLatin1String("&quot;");
-                break;
-            case '\t':
-                escaped += QLatin1String("&#9;");
-                break;
-            case '\n':
-                escaped += QLatin1String("&#10;");
-                break;
-            case '\r':
-                escaped += QLatin1String("&#13;");
-                break;
-            default:
-                escaped += c.unicode() < 0x20 ? QChar(QChar::ReplacementCharacter) : c;
-        }
-    }
-    return escaped.toUtf8().toStdString();
 }

@@ -14,6 +14,7 @@
 #include <charconv>
 
 #include "platform/stamp_image.h"
+#include "platform/xml_text.h"
 
 namespace {
 
@@ -44,30 +45,8 @@ QString drawableText(const QString& text) {
     return result;
 }
 
-std::string xmlText(const QString& text) {
-    std::string out;
-    const QByteArray utf8 = drawableText(text).toUtf8();
-    out.reserve(static_cast<std::size_t>(utf8.size()));
-    for (const char c : utf8) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
+// The title and attributes as the drawn text would be: every control character a U+FFFD.
+std::string xmlText(const QString& text) { return XmlEscaped(drawableText(text)); }
 
 bool isAttributeName(const std::string& name) {
     if (name.empty()) return false;
