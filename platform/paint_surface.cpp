@@ -129,18 +129,15 @@ struct PaintSurface::Device {
 };
 
 PaintSurface::PaintSurface(SurfaceFormat format, int width, int height, const QString& title)
-    : m_format(format),
-      m_width(std::clamp(width, 1, kMostPixelsPerSide)),
-      m_height(std::clamp(height, 1, kMostPixelsPerSide)),
-      m_device(std::make_unique<Device>()) {
+    : m_device(std::make_unique<Device>()) {
     Device& d = *m_device;
     d.format = format;
-    d.width = m_width;
-    d.height = m_height;
+    d.width = std::clamp(width, 1, kMostPixelsPerSide);
+    d.height = std::clamp(height, 1, kMostPixelsPerSide);
     d.title = title;
     switch (format) {
         case SurfaceFormat::Png:
-            d.raster = QImage(m_width, m_height, QImage::Format_RGB32);
+            d.raster = QImage(d.width, d.height, QImage::Format_RGB32);
             d.raster.fill(Qt::white);
             d.painter.begin(&d.raster);
             break;
@@ -151,13 +148,13 @@ PaintSurface::PaintSurface(SurfaceFormat format, int width, int height, const QS
             d.pdf->setCreator(QStringLiteral("Vantrel"));
             // One pixel is one point, so the page is the picture at its own size.
             d.pdf->setResolution(72);
-            d.pdf->setPageSize(QPageSize(QSizeF(m_width, m_height), QPageSize::Point));
+            d.pdf->setPageSize(QPageSize(QSizeF(d.width, d.height), QPageSize::Point));
             d.pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
             d.painter.begin(d.pdf.get());
-            d.painter.fillRect(QRectF(0, 0, m_width, m_height), Qt::white);
+            d.painter.fillRect(QRectF(0, 0, d.width, d.height), Qt::white);
             break;
         case SurfaceFormat::Svg:
-            d.active()->fillRect(QRectF(0, 0, m_width, m_height), Qt::white);
+            d.active()->fillRect(QRectF(0, 0, d.width, d.height), Qt::white);
             break;
     }
 }
@@ -165,6 +162,10 @@ PaintSurface::PaintSurface(SurfaceFormat format, int width, int height, const QS
 PaintSurface::~PaintSurface() {
     if (m_device->painter.isActive()) m_device->painter.end();
 }
+
+SurfaceFormat PaintSurface::Format() const { return m_device->format; }
+int PaintSurface::Width() const { return m_device->width; }
+int PaintSurface::Height() const { return m_device->height; }
 
 void PaintSurface::FillRect(const QRectF& rect, TColor color) {
     if (QPainter* p = m_device->active()) p->fillRect(rect, qColorOf(color));
@@ -207,7 +208,7 @@ void PaintSurface::Line(QPointF from, QPointF to, const LinePen& pen) {
     if (p == nullptr) return;
     // A raster draws an unsmoothed 1-pixel line through the pixels whose top-left corners are its points; a
     // vector viewer strokes the exact line, so it is moved onto those pixels' centres.
-    if (!pen.smooth && m_format != SurfaceFormat::Png) {
+    if (!pen.smooth && m_device->format != SurfaceFormat::Png) {
         from += QPointF(0.5, 0.5);
         to += QPointF(0.5, 0.5);
     }
@@ -256,7 +257,7 @@ void PaintSurface::BeginGroup(QPointF origin, const std::vector<GroupAttribute>&
     if (d.inGroup) EndGroup();
     d.inGroup = true;
     d.origin = origin;
-    if (m_format != SurfaceFormat::Svg) {
+    if (d.format != SurfaceFormat::Svg) {
         d.painter.save();
         d.painter.translate(origin);
         return;
@@ -274,7 +275,7 @@ void PaintSurface::EndGroup() {
     Device& d = *m_device;
     if (d.finished || !d.inGroup) return;
     d.inGroup = false;
-    if (m_format != SurfaceFormat::Svg) {
+    if (d.format != SurfaceFormat::Svg) {
         d.painter.restore();
         return;
     }
@@ -288,7 +289,7 @@ EncodedFile PaintSurface::Finish() {
     if (d.inGroup) EndGroup();
     d.finished = true;
     EncodedFile file;
-    switch (m_format) {
+    switch (d.format) {
         case SurfaceFormat::Png: {
             d.painter.end();
             QByteArray png;
@@ -312,8 +313,8 @@ EncodedFile PaintSurface::Finish() {
             break;
         case SurfaceFormat::Svg: {
             d.closeSvgRun();
-            const std::string width = std::to_string(m_width);
-            const std::string height = std::to_string(m_height);
+            const std::string width = std::to_string(d.width);
+            const std::string height = std::to_string(d.height);
             file.bytes =
                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
                 "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
