@@ -1,4 +1,3 @@
-#include <QByteArray>
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -297,8 +296,7 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
     const ChartResult chart = RenderChart(request, *ChartFormatOf(*options.output));
     for (const std::string& error : chart.errors) err << kPrefix << error << '\n';
     if (chart.bytes.empty()) return kExitFailure;
-    if (const auto reason = WriteFileAtomically(
-            *options.output, QByteArray(chart.bytes.data(), static_cast<qsizetype>(chart.bytes.size())))) {
+    if (const auto reason = WriteFileAtomically(*options.output, chart.bytes)) {
         ReportFileUnwritable(err, kPrefix, *options.output, *reason);
         return kExitFailure;
     }

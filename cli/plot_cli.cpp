@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -167,24 +168,21 @@ std::optional<NumberedName> parseNumberedName(const std::string& pattern) {
     return name;
 }
 
-QByteArray encode(const QImage& surface, const SvgRecorder& svg, OutputFormat format) {
-    switch (format) {
-        case OutputFormat::Png:
-            return EncodeImage(surface, ImageFileFormat::Png);
-        case OutputFormat::Bmp:
-            return EncodeImage(surface, ImageFileFormat::Bmp);
-        case OutputFormat::Svg:
-            return QByteArray::fromStdString(svg.document());
-    }
-    return {};
-}
-
-bool writeFile(const fs::path& path, const QByteArray& bytes, std::ostream& err) {
+bool writeFile(const fs::path& path, std::string_view bytes, std::ostream& err) {
     if (const std::optional<std::string> reason = WriteFileAtomically(path.string(), bytes)) {
         ReportFileUnwritable(err, kPrefix, path.string(), *reason);
         return false;
     }
     return true;
+}
+
+// The recorded SVG document, or the picture encoded as PNG or BMP.
+bool writePicture(const fs::path& path, const QImage& surface, const SvgRecorder& svg, OutputFormat format,
+                  std::ostream& err) {
+    if (format == OutputFormat::Svg) return writeFile(path, svg.document(), err);
+    const QByteArray bytes =
+        EncodeImage(surface, format == OutputFormat::Png ? ImageFileFormat::Png : ImageFileFormat::Bmp);
+    return writeFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), err);
 }
 
 struct PlotOutcome {
@@ -211,7 +209,7 @@ PlotOutcome plotReport(const std::string& utf8Report, const fs::path& outPath, O
         surface = QImage(TImage::kWidth, TImage::kHeight, QImage::Format_RGB32);
         surface.fill(Qt::white);
     }
-    outcome.written = writeFile(outPath, encode(surface, svg, format), err);
+    outcome.written = writePicture(outPath, surface, svg, format, err);
     return outcome;
 }
 

@@ -545,7 +545,7 @@ TEST(EncodeImage, PngKeepsThePixelsWithATableOnlyWhereTheyFit) {
 TEST(WriteFileAtomically, AFailedWriteLeavesTheOldFileAndNothingElse) {
     TempDir dir;
     const std::string path = dir.Write("plot.png", {'o', 'l', 'd'});
-    const QByteArray big(1 << 20, 'x');
+    const std::string big(1 << 20, 'x');
 
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
