@@ -44,20 +44,18 @@ void SvgRecorder::TextDrawn(int x, int y, const QString& text, TColor font) {
 }
 
 void SvgRecorder::BitmapDrawn(int x, int y, const TBitmap& bitmap) {
-    std::string encodedHere;
-    const std::string* encoded = &encodedHere;
-    if (m_encoded != nullptr) {
+    m_elements += "<image" + attribute("x", x) + attribute("y", y) + attribute("width", bitmap.Width()) +
+                  attribute("height", bitmap.Height()) + " data-src=\"" +
+                  XmlEscaped(QString::fromStdString(bitmap.FileName())) + "\" href=\"data:image/png;base64,";
+    if (m_encoded == nullptr) {
+        m_elements += pngBase64(bitmap.Image());
+    } else {
         auto found = m_encoded->find(bitmap.FileName());
         if (found == m_encoded->end())
             found = m_encoded->emplace(bitmap.FileName(), pngBase64(bitmap.Image())).first;
-        encoded = &found->second;
-    } else {
-        encodedHere = pngBase64(bitmap.Image());
+        m_elements += found->second;
     }
-    m_elements += "<image" + attribute("x", x) + attribute("y", y) + attribute("width", bitmap.Width()) +
-                  attribute("height", bitmap.Height()) + " data-src=\"" +
-                  XmlEscaped(QString::fromStdString(bitmap.FileName())) + "\" href=\"data:image/png;base64," +
-                  *encoded + "\"/>\n";
+    m_elements += "\"/>\n";
 }
 
 std::string SvgRecorder::document() const {
