@@ -1,4 +1,3 @@
-#include <QByteArray>
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -175,10 +174,8 @@ std::string originText(const ReportOrigin& origin) {
 int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                 std::ostream& err) {
     const std::variant<Options, std::string> parsed = parseArguments(args);
-    if (const auto* usage = std::get_if<std::string>(&parsed)) {
-        err << kPrefix << *usage << '\n' << kChartUsage;
-        return kExitUsage;
-    }
+    if (const auto* usage = std::get_if<std::string>(&parsed))
+        return ReportUsageError(err, kPrefix, *usage, kChartUsage);
     const Options& options = std::get<Options>(parsed);
     if (options.help) return WriteAllOf(out, err, kPrefix, kChartUsage);
 
@@ -241,9 +238,8 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
     const ChartResult chart = RenderChart(request, *ChartFormatOf(*options.output));
     for (const std::string& error : chart.errors) err << kPrefix << error << '\n';
     if (chart.bytes.empty()) return kExitFailure;
-    if (const auto reason = WriteFileAtomically(
-            *options.output, QByteArray(chart.bytes.data(), static_cast<qsizetype>(chart.bytes.size())))) {
-        err << kPrefix << "cannot write '" << *options.output << "': " << *reason << '\n';
+    if (const auto reason = WriteFileAtomically(*options.output, chart.bytes)) {
+        ReportFileUnwritable(err, kPrefix, *options.output, *reason);
         return kExitFailure;
     }
     if (chart.drawn == 0) {

@@ -4,20 +4,56 @@
 #include <cstring>
 #include <filesystem>
 
+#include "cli/cli_commands.h"
+
 int WriteAllOf(std::ostream& out, std::ostream& err, std::string_view prefix, std::string_view text) {
     errno = 0;  // the streams keep no reason of their own; the system's is read from here
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
-    if (out) return 0;
-    const std::string reason = StreamErrorReason();
-    err << prefix << "cannot write the output" << (reason.empty() ? "" : ": ") << reason << '\n';
-    return 1;
+    if (out) return kExitOk;
+    return ReportOutputUnwritable(err, prefix, StreamErrorReason());
 }
 
-bool LooksLikeAnUnquotedReport(const std::vector<std::string>& reports) {
+namespace {
+
+void reportWithReason(std::ostream& err, std::string_view prefix, std::string_view failure,
+                      std::string_view reason) {
+    err << prefix << failure << (reason.empty() ? "" : ": ") << reason << '\n';
+}
+
+}  // namespace
+
+int ReportOutputUnwritable(std::ostream& err, std::string_view prefix, std::string_view reason) {
+    reportWithReason(err, prefix, "cannot write the output", reason);
+    return kExitFailure;
+}
+
+void ReportInputUnreadable(std::ostream& err, std::string_view prefix, std::string_view input,
+                           std::string_view reason) {
+    reportWithReason(
+        err, prefix,
+        input == "-" ? std::string("cannot read standard input") : "cannot read '" + std::string(input) + "'",
+        reason);
+}
+
+void ReportFileUnwritable(std::ostream& err, std::string_view prefix, std::string_view path,
+                          std::string_view reason) {
+    err << prefix << "cannot write '" << path << "': " << reason << '\n';
+}
+
+int ReportUsageError(std::ostream& err, std::string_view prefix, std::string_view message,
+                     std::string_view usage) {
+    err << prefix << message << '\n' << usage;
+    return kExitUsage;
+}
+
+bool RefusedAsUnquotedReport(const std::vector<std::string>& reports, std::ostream& err,
+                             std::string_view prefix, std::string_view usage) {
     if (reports.size() < 2) return false;
     const std::string& first = reports.front();
-    return first == "AAXX" || first == "BBXX" || first == "OOXX";
+    if (first != "AAXX" && first != "BBXX" && first != "OOXX") return false;
+    ReportUsageError(err, prefix, "each REPORT is one argument; quote the report as one argument", usage);
+    return true;
 }
 
 std::string StreamErrorReason() { return errno != 0 ? std::strerror(errno) : ""; }

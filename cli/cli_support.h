@@ -11,9 +11,29 @@
 /// disk, a closed pipe) is reported on `err` after `prefix` and gives exit code 1 rather than 0.
 int WriteAllOf(std::ostream& out, std::ostream& err, std::string_view prefix, std::string_view text);
 
-/// Whether REPORT arguments look like one report whose groups the shell split up, because it was not
-/// quoted: more than one argument, the first of them a bare MiMiMjMj group (AAXX, BBXX or OOXX).
-bool LooksLikeAnUnquotedReport(const std::vector<std::string>& reports);
+/// "cannot write the output" on `err` after `prefix`, with the system's reason after a colon when there is
+/// one. Returns the exit code of a failure.
+int ReportOutputUnwritable(std::ostream& err, std::string_view prefix, std::string_view reason);
+
+/// "cannot read standard input" for the input "-", otherwise "cannot read 'INPUT'", on `err` after `prefix`,
+/// with the system's reason after a colon when there is one.
+void ReportInputUnreadable(std::ostream& err, std::string_view prefix, std::string_view input,
+                           std::string_view reason);
+
+/// "cannot write 'PATH': REASON" on `err` after `prefix`: a file of the tool's own (a plot, a chart).
+void ReportFileUnwritable(std::ostream& err, std::string_view prefix, std::string_view path,
+                          std::string_view reason);
+
+/// A usage error: the message on `err` after `prefix`, then the command's usage text. Returns the exit code
+/// of a usage error.
+int ReportUsageError(std::ostream& err, std::string_view prefix, std::string_view message,
+                     std::string_view usage);
+
+/// Refuses REPORT arguments that look like one report whose groups the shell split up, because it was not
+/// quoted: more than one argument, the first of them a bare MiMiMjMj group (AAXX, BBXX or OOXX). Reports
+/// that as a usage error and returns true when it refuses them.
+bool RefusedAsUnquotedReport(const std::vector<std::string>& reports, std::ostream& err,
+                             std::string_view prefix, std::string_view usage);
 
 /// The system's reason for the last failed read or write of a stream, as a text; empty when it has none.
 std::string StreamErrorReason();

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -129,12 +128,6 @@ void decodeOne(const std::string& utf8Report, BlockOutput& out) {
     out.Written();
 }
 
-int writeFailure(const BlockOutput& lines, std::ostream& err) {
-    const std::string& reason = lines.FailureReason();
-    err << kPrefix << "cannot write the output" << (reason.empty() ? "" : ": ") << reason << '\n';
-    return kExitFailure;
-}
-
 // Every report the bulletin reader finds in the files, decoded as a line of text would be. A NIL report holds
 // no observation, so it gives no record.
 int decodeBulletins(const std::vector<std::string>& files, std::istream& in, std::ostream& out,
@@ -144,7 +137,7 @@ int decodeBulletins(const std::vector<std::string>& files, std::istream& in, std
         if (!report.nil) decodeOne(report.text, lines);
         return !lines.Failed();
     });
-    if (!lines.Flush()) return writeFailure(lines, err);
+    if (!lines.Flush()) return ReportOutputUnwritable(err, kPrefix, lines.FailureReason());
     return allRead ? kExitOk : kExitFailure;
 }
 
@@ -163,17 +156,13 @@ int RunDecodeCli(const std::vector<std::string>& args, std::istream& in, std::os
         } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            err << kPrefix << "unknown option '" << arg << "'\n" << kDecodeUsage;
-            return kExitUsage;
+            return ReportUsageError(err, kPrefix, "unknown option '" + arg + "'", kDecodeUsage);
         } else {
             reports.push_back(arg);
         }
     }
     if (bulletins) return decodeBulletins(reports, in, out, err);
-    if (LooksLikeAnUnquotedReport(reports)) {
-        err << kPrefix << "each REPORT is one argument; quote the report as one argument\n" << kDecodeUsage;
-        return kExitUsage;
-    }
+    if (RefusedAsUnquotedReport(reports, err, kPrefix, kDecodeUsage)) return kExitUsage;
 
     BlockOutput lines(out);
     if (!reports.empty() || optionsEnded) {
@@ -182,20 +171,22 @@ int RunDecodeCli(const std::vector<std::string>& args, std::istream& in, std::os
             decodeOne(report, lines);
         }
     } else {
-        std::string line;
-        errno = 0;
-        while (!lines.Failed() && std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            decodeOne(line, lines);
-        }
-        if (in.bad()) {
-            // A directory or a closed descriptor as standard input: say so rather than print nothing.
-            const std::string reason = StreamErrorReason();
+        std::string reason;
+        const bool read = ReadLines(
+            in,
+            [&lines](const std::string& line) {
+                decodeOne(line, lines);
+                return !lines.Failed();
+            },
+            reason);
+        if (!read) {
+            // A directory or a closed descriptor as standard input: say so rather than print nothing, after
+            // the records of what was read.
             lines.Flush();
-            err << kPrefix << "cannot read standard input" << (reason.empty() ? "" : ": ") << reason << '\n';
+            ReportInputUnreadable(err, kPrefix, "-", reason);
             return kExitFailure;
         }
     }
-    if (!lines.Flush()) return writeFailure(lines, err);
+    if (!lines.Flush()) return ReportOutputUnwritable(err, kPrefix, lines.FailureReason());
     return kExitOk;
 }

@@ -18,8 +18,8 @@ constexpr char kUsage[] =
     "       vantrel-cli plot [-C DIR] --bulletins -o OUT [FILE]...\n"
     "       vantrel-cli parse [--csv] [FILE]...\n"
     "       vantrel-cli explain [REPORT]...\n"
-    "       vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] -o OUT "
-    "[FILE]...\n"
+    "       vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] [-C DIR] "
+    "-o OUT [FILE]...\n"
     "       vantrel-cli --help | --version\n"
     "\n"
     "decode  prints the decoded record of each SYNOP report as one JSON object per line\n"
@@ -75,8 +75,7 @@ int main(int argc, char** argv) {
         return command == "plot" ? RunPlotCli(args, std::cin, std::cout, std::cerr)
                                  : RunChartCli(args, std::cin, std::cout, std::cerr);
     }
-    std::cerr << (command.empty() ? "vantrel-cli: a command is needed\n"
-                                  : "vantrel-cli: unknown command '" + command + "'\n")
-              << kUsage;
-    return kExitUsage;
+    return ReportUsageError(std::cerr, "vantrel-cli: ",
+                            command.empty() ? "a command is needed" : "unknown command '" + command + "'",
+                            kUsage);
 }

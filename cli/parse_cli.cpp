@@ -55,19 +55,41 @@ ParsedArguments parseArguments(const std::vector<std::string>& args, bool csvAll
     return parsed;
 }
 
-// The full reading of a report, into the batch's one report object; null for a NIL report, which holds no
-// observation to read.
-const SynopReport* decodeUnlessNil(const BulletinReport& source, SynopReport& report) {
-    if (source.nil) return nullptr;
-    DecodeReport(source.text, report);
-    return &report;
-}
+using ReportWriter = void (*)(std::string& out, const BulletinReport& source, const SynopReport* report);
 
-int writeFailure(const BlockOutput& output, std::ostream& err, const char* prefix) {
-    const std::string& reason = output.FailureReason();
-    err << prefix << "cannot write the output" << (reason.empty() ? "" : ": ") << reason << '\n';
-    return kExitFailure;
-}
+// The batch of parse and explain: each report handed over is read in full and written by the command's
+// writer. A NIL report holds no observation, so it is written without a reading.
+class ReportBatch {
+  public:
+    ReportBatch(std::ostream& out, ReportWriter write) : m_output(out), m_write(write) {}
+
+    std::string& Buffer() { return m_output.Buffer(); }
+
+    ReportSink Sink() {
+        return [this](const BulletinReport& source) {
+            const SynopReport* report = nullptr;
+            if (!source.nil) {
+                DecodeReport(source.text, m_report);
+                report = &m_report;
+            }
+            m_write(m_output.Buffer(), source, report);
+            m_output.Written();
+            return !m_output.Failed();
+        };
+    }
+
+    // Reports with invalid groups are data, not failures; only what could not be read or written is.
+    int Finish(bool allRead, std::ostream& err, const char* prefix) {
+        if (!m_output.Flush()) return ReportOutputUnwritable(err, prefix, m_output.FailureReason());
+        return allRead ? kExitOk : kExitFailure;
+    }
+
+  private:
+    BlockOutput m_output;
+    ReportWriter m_write;
+    // One report object for the whole batch: its buffers are reused from report to report.
+    SynopReport m_report;
+};
 
 }  // namespace
 
@@ -75,62 +97,27 @@ int RunParseCli(const std::vector<std::string>& args, std::istream& in, std::ost
                 std::ostream& err) {
     const ParsedArguments parsed = parseArguments(args, true);
     if (parsed.help) return WriteAllOf(out, err, kParsePrefix, kParseUsage);
-    if (!parsed.error.empty()) {
-        err << kParsePrefix << parsed.error << '\n' << kParseUsage;
-        return kExitUsage;
-    }
+    if (!parsed.error.empty()) return ReportUsageError(err, kParsePrefix, parsed.error, kParseUsage);
 
-    BlockOutput output(out);
-    if (parsed.csv) AppendReportCsvHeader(output.Buffer());
-    // One report object for the whole batch: its buffers are reused from report to report.
-    SynopReport report;
-    const bool allRead =
-        ReadReports(parsed.operands, in, kParsePrefix, err, [&](const BulletinReport& source) {
-            const SynopReport* decoded = nullptr;
-            if (!source.nil) {
-                DecodeReport(source.text, report);
-                decoded = &report;
-            }
-            if (parsed.csv) {
-                AppendReportCsvRow(output.Buffer(), source, decoded);
-            } else {
-                AppendReportJson(output.Buffer(), source, decoded);
-            }
-            output.Written();
-            return !output.Failed();
-        });
-    if (!output.Flush()) return writeFailure(output, err, kParsePrefix);
-    // Reports with invalid groups are data, not failures; only what could not be read is.
-    return allRead ? kExitOk : kExitFailure;
+    ReportBatch batch(out, parsed.csv ? AppendReportCsvRow : AppendReportJson);
+    if (parsed.csv) AppendReportCsvHeader(batch.Buffer());
+    const bool allRead = ReadReports(parsed.operands, in, kParsePrefix, err, batch.Sink());
+    return batch.Finish(allRead, err, kParsePrefix);
 }
 
 int RunExplainCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err) {
     const ParsedArguments parsed = parseArguments(args, false);
     if (parsed.help) return WriteAllOf(out, err, kExplainPrefix, kExplainUsage);
-    if (!parsed.error.empty()) {
-        err << kExplainPrefix << parsed.error << '\n' << kExplainUsage;
-        return kExitUsage;
-    }
-    if (LooksLikeAnUnquotedReport(parsed.operands)) {
-        err << kExplainPrefix << "each REPORT is one argument; quote the report as one argument\n"
-            << kExplainUsage;
-        return kExitUsage;
-    }
+    if (!parsed.error.empty()) return ReportUsageError(err, kExplainPrefix, parsed.error, kExplainUsage);
+    if (RefusedAsUnquotedReport(parsed.operands, err, kExplainPrefix, kExplainUsage)) return kExitUsage;
 
-    BlockOutput output(out);
-    SynopReport report;
-    const auto explain = [&](const BulletinReport& source) {
-        AppendExplanation(output.Buffer(), source, decodeUnlessNil(source, report));
-        output.Written();
-        return !output.Failed();
-    };
+    ReportBatch batch(out, AppendExplanation);
     bool allRead = true;
     if (parsed.operands.empty()) {
-        allRead = ReadReports({}, in, kExplainPrefix, err, explain);
+        allRead = ReadReports({}, in, kExplainPrefix, err, batch.Sink());
     } else {
-        ReadReportArguments(parsed.operands, explain);
+        ReadReportArguments(parsed.operands, batch.Sink());
     }
-    if (!output.Flush()) return writeFailure(output, err, kExplainPrefix);
-    return allRead ? kExitOk : kExitFailure;
+    return batch.Finish(allRead, err, kExplainPrefix);
 }

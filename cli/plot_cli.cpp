@@ -2,13 +2,13 @@
 #include <QImage>
 #include <QString>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -168,24 +168,21 @@ std::optional<NumberedName> parseNumberedName(const std::string& pattern) {
     return name;
 }
 
-QByteArray encode(const QImage& surface, const SvgRecorder& svg, OutputFormat format) {
-    switch (format) {
-        case OutputFormat::Png:
-            return EncodeImage(surface, ImageFileFormat::Png);
-        case OutputFormat::Bmp:
-            return EncodeImage(surface, ImageFileFormat::Bmp);
-        case OutputFormat::Svg:
-            return QByteArray::fromStdString(svg.document());
-    }
-    return {};
-}
-
-bool writeFile(const fs::path& path, const QByteArray& bytes, std::ostream& err) {
+bool writeFile(const fs::path& path, std::string_view bytes, std::ostream& err) {
     if (const std::optional<std::string> reason = WriteFileAtomically(path.string(), bytes)) {
-        err << kPrefix << "cannot write '" << path.string() << "': " << *reason << '\n';
+        ReportFileUnwritable(err, kPrefix, path.string(), *reason);
         return false;
     }
     return true;
+}
+
+// The recorded SVG document, or the picture encoded as PNG or BMP.
+bool writePicture(const fs::path& path, const QImage& surface, const SvgRecorder& svg, OutputFormat format,
+                  std::ostream& err) {
+    if (format == OutputFormat::Svg) return writeFile(path, svg.document(), err);
+    const QByteArray bytes =
+        EncodeImage(surface, format == OutputFormat::Png ? ImageFileFormat::Png : ImageFileFormat::Bmp);
+    return writeFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), err);
 }
 
 struct PlotOutcome {
@@ -212,7 +209,7 @@ PlotOutcome plotReport(const std::string& utf8Report, const fs::path& outPath, O
         surface = QImage(TImage::kWidth, TImage::kHeight, QImage::Format_RGB32);
         surface.fill(Qt::white);
     }
-    outcome.written = writeFile(outPath, encode(surface, svg, format), err);
+    outcome.written = writePicture(outPath, surface, svg, format, err);
     return outcome;
 }
 
@@ -235,29 +232,27 @@ class WorkingDirectory {
 
 int RunPlotCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     const std::variant<Options, UsageError> parsed = parseArguments(args);
-    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-        err << kPrefix << usage->message << '\n' << kPlotUsage;
-        return kExitUsage;
-    }
+    if (const auto* usage = std::get_if<UsageError>(&parsed))
+        return ReportUsageError(err, kPrefix, usage->message, kPlotUsage);
     const Options& options = std::get<Options>(parsed);
     if (options.help) return WriteAllOf(out, err, kPrefix, kPlotUsage);
 
     const std::string& output = *options.output;
     const std::optional<OutputFormat> format = formatOf(output);
     if (!format) {
-        err << kPrefix << "the output file must end in .png, .bmp or .svg: '" << output << "'\n"
-            << kPlotUsage;
-        return kExitUsage;
+        return ReportUsageError(
+            err, kPrefix, "the output file must end in .png, .bmp or .svg: '" + output + "'", kPlotUsage);
     }
     std::optional<NumberedName> numberedName;
     if (!options.report) {
         numberedName = parseNumberedName(output);
         if (!numberedName) {
-            err << kPrefix
-                << "reading reports from standard input, OUT needs exactly one integer field such as "
-                << "%d or %04d (and %% for a percent sign): '" << output << "'\n"
-                << kPlotUsage;
-            return kExitUsage;
+            return ReportUsageError(
+                err, kPrefix,
+                "reading reports from standard input, OUT needs exactly one integer field "
+                "such as %d or %04d (and %% for a percent sign): '" +
+                    output + "'",
+                kPlotUsage);
         }
     }
 
@@ -317,19 +312,23 @@ int RunPlotCli(const std::vector<std::string>& args, std::istream& in, std::ostr
         });
         return allRead && written ? status : kExitFailure;
     }
-    std::string line;
-    errno = 0;
-    for (unsigned long long number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const PlotOutcome outcome =
-            plotReport(line, outputPath(numberedName->format(number)), *format, encodedImages, err);
-        if (!outcome.symbolsLoaded) status = kExitFailure;
-        // A file that cannot be written says the next ones cannot either: stop rather than repeat it.
-        if (!outcome.written) return kExitFailure;
-    }
-    if (in.bad()) {
-        const std::string reason = StreamErrorReason();
-        err << kPrefix << "cannot read standard input" << (reason.empty() ? "" : ": ") << reason << '\n';
+    unsigned long long number = 0;
+    bool written = true;
+    std::string reason;
+    const bool read = ReadLines(
+        in,
+        [&](const std::string& line) {
+            const PlotOutcome outcome =
+                plotReport(line, outputPath(numberedName->format(++number)), *format, encodedImages, err);
+            if (!outcome.symbolsLoaded) status = kExitFailure;
+            // A file that cannot be written says the next ones cannot either: stop rather than repeat it.
+            written = outcome.written;
+            return written;
+        },
+        reason);
+    if (!written) return kExitFailure;
+    if (!read) {
+        ReportInputUnreadable(err, kPrefix, "-", reason);
         return kExitFailure;
     }
     return status;

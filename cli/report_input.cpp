@@ -55,9 +55,12 @@ Outcome readStream(std::istream& in, const ReportSink& sink, std::string& reason
     BulletinReader reader("-");
     BulletinReport report;
     std::array<char, kBlockBytes> block;
-    errno = 0;
     while (in) {
+        // The streams keep no reason of their own: the system's is read from errno, which the sink (writing
+        // a file, flushing the output) changes, so it is cleared before each read and taken right after.
+        errno = 0;
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        if (in.bad()) reason = StreamErrorReason();
         const auto got = static_cast<std::size_t>(in.gcount());
         if (got > 0) {
             reader.Feed(std::string_view(block.data(), got));
@@ -66,11 +69,7 @@ Outcome readStream(std::istream& in, const ReportSink& sink, std::string& reason
     }
     reader.Finish();
     if (!drain(reader, report, sink)) return Outcome::Stopped;
-    if (in.bad()) {
-        reason = StreamErrorReason();
-        return Outcome::Failed;
-    }
-    return Outcome::Read;
+    return in.bad() ? Outcome::Failed : Outcome::Read;
 }
 
 }  // namespace
@@ -85,8 +84,7 @@ bool ReadReports(const std::vector<std::string>& inputs, std::istream& in, std::
         if (outcome == Outcome::Stopped) break;
         if (outcome == Outcome::Failed) {
             allRead = false;
-            err << prefix << "cannot read " << (input == "-" ? "standard input" : "'" + input + "'")
-                << (reason.empty() ? "" : ": ") << reason << '\n';
+            ReportInputUnreadable(err, prefix, input, reason);
         }
     }
     return allRead;
@@ -100,4 +98,17 @@ void ReadReportArguments(const std::vector<std::string>& reports, const ReportSi
         reader.Finish();
         if (!drain(reader, report, sink)) return;
     }
+}
+
+bool ReadLines(std::istream& in, const LineSink& sink, std::string& reason) {
+    std::string line;
+    for (;;) {
+        errno = 0;  // the streams keep no reason of their own; the system's is read from here
+        if (!std::getline(in, line)) break;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!sink(line)) return true;
+    }
+    if (!in.bad()) return true;
+    reason = StreamErrorReason();
+    return false;
 }

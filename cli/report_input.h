@@ -22,3 +22,11 @@ bool ReadReports(const std::vector<std::string>& inputs, std::istream& in, std::
 
 /// The same for report texts given as arguments: each is read as its own input, named "argument N".
 void ReadReportArguments(const std::vector<std::string>& reports, const ReportSink& sink);
+
+/// Called with each line as it is read; returns false to stop reading.
+using LineSink = std::function<bool(const std::string&)>;
+
+/// Hands over each line of `in` (one report per line) without its line feed and a carriage return before
+/// it. Returns false when `in` could not be read (a directory or a closed descriptor as standard input), with
+/// the system's reason, when it gave one, in `reason`; stopping is no failure.
+bool ReadLines(std::istream& in, const LineSink& sink, std::string& reason);

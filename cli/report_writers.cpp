@@ -172,8 +172,7 @@ void appendOwnText(JsonText& out, std::string_view text) {
     out.Commit(at);
 }
 
-template <class Out>
-void appendKey(Out& out, std::string_view key) {
+void appendKey(JsonText& out, std::string_view key) {
     out += '"';
     out += key;
     out += "\":";
@@ -223,8 +222,8 @@ void appendInteger(std::string& out, long long value) {
 
 // A common value: a number when reported, null when the report says "not reported"; an absent value has no
 // key at all, so that `has(key)` tells absent from not reported.
-template <class Out, class T>
-void appendValue(Out& out, std::string_view key, const Observed<T>& value) {
+template <class T>
+void appendValue(JsonText& out, std::string_view key, const Observed<T>& value) {
     if (value.state == ValueState::Absent) return;
     out += ',';
     appendKey(out, key);
@@ -430,8 +429,6 @@ void appendVerdict(JsonText& out, const ReportVerdict& v) {
     out += '}';
 }
 
-std::string_view typeOf(const BulletinReport& source) { return FormName(source.form); }
-
 // ---- CSV.
 
 struct CsvColumn {
@@ -503,6 +500,8 @@ void appendSpokenName(std::string& out, std::string_view name) {
     for (char c : name) out += c == '_' ? ' ' : c;
 }
 
+// The shortest form, as std::to_chars chooses it. Not appendJsonNumber: for whole numbers from 100000 on
+// this writes the shorter exponent form ("1e+05"), which explain has always shown.
 void appendPlainNumber(std::string& out, double value) {
     char digits[32];
     const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -557,7 +556,7 @@ void AppendReportJson(std::string& buffer, const BulletinReport& source, const S
     out += ",\"report\":";
     appendJsonString(out, source.text);
     out += ",\"type\":\"";
-    out += typeOf(source);
+    out += FormName(source.form);
     out += "\",\"station\":";
     appendJsonString(out, source.station);
     out += ",\"nil\":";
@@ -601,7 +600,7 @@ void AppendReportCsvRow(std::string& out, const BulletinReport& source, const Sy
     out += ',';
     if (source.origin.heading) appendCsvField(out, source.origin.heading->text());
     out += ',';
-    out += typeOf(source);
+    out += FormName(source.form);
     out += ',';
     appendCsvField(out, source.station);
     out += source.nil ? ",true" : ",false";
@@ -644,7 +643,7 @@ void AppendExplanation(std::string& out, const BulletinReport& source, const Syn
         out += ')';
     }
     out += ": ";
-    out += typeOf(source);
+    out += FormName(source.form);
     out += " report of ";
     out += source.station;
     if (report == nullptr) {

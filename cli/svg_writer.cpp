@@ -7,6 +7,7 @@
 #include "platform/bitmap.h"
 #include "platform/image.h"
 #include "platform/image_file.h"
+#include "platform/xml_text.h"
 
 namespace {
 
@@ -43,20 +44,18 @@ void SvgRecorder::TextDrawn(int x, int y, const QString& text, TColor font) {
 }
 
 void SvgRecorder::BitmapDrawn(int x, int y, const TBitmap& bitmap) {
-    std::string encodedHere;
-    const std::string* encoded = &encodedHere;
-    if (m_encoded != nullptr) {
+    m_elements += "<image" + attribute("x", x) + attribute("y", y) + attribute("width", bitmap.Width()) +
+                  attribute("height", bitmap.Height()) + " data-src=\"" +
+                  XmlEscaped(QString::fromStdString(bitmap.FileName())) + "\" href=\"data:image/png;base64,";
+    if (m_encoded == nullptr) {
+        m_elements += pngBase64(bitmap.Image());
+    } else {
         auto found = m_encoded->find(bitmap.FileName());
         if (found == m_encoded->end())
             found = m_encoded->emplace(bitmap.FileName(), pngBase64(bitmap.Image())).first;
-        encoded = &found->second;
-    } else {
-        encodedHere = pngBase64(bitmap.Image());
+        m_elements += found->second;
     }
-    m_elements += "<image" + attribute("x", x) + attribute("y", y) + attribute("width", bitmap.Width()) +
-                  attribute("height", bitmap.Height()) + " data-src=\"" +
-                  XmlEscaped(QString::fromStdString(bitmap.FileName())) + "\" href=\"data:image/png;base64," +
-                  *encoded + "\"/>\n";
+    m_elements += "\"/>\n";
 }
 
 std::string SvgRecorder::document() const {
@@ -65,37 +64,4 @@ std::string SvgRecorder::document() const {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
            "\" viewBox=\"0 0 " + width + ' ' + height + "\">\n<rect x=\"0\" y=\"0\" width=\"" + width +
            "\" height=\"" + height + "\" fill=\"#FFFFFF\"/>\n" + m_elements + "</svg>\n";
-}
-
-std::string XmlEscaped(const QString& text) {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-            case '&':
-                escaped += QLatin1String("&amp;");
-                break;
-            case '<':
-                escaped += QLatin1String("&lt;");
-                break;
-            case '>':
-                escaped += QLatin1String("&gt;");
-                break;
-            case '"':
-                escaped += QLatin1String("&quot;");
-                break;
-            case '\t':
-                escaped += QLatin1String("&#9;");
-                break;
-            case '\n':
-                escaped += QLatin1String("&#10;");
-                break;
-            case '\r':
-                escaped += QLatin1String("&#13;");
-                break;
-            default:
-                escaped += c.unicode() < 0x20 ? QChar(QChar::ReplacementCharacter) : c;
-        }
-    }
-    return escaped.toUtf8().toStdString();
 }

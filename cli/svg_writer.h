@@ -30,8 +30,3 @@ class SvgRecorder : public TCanvasListener {
     std::string m_elements;
     EncodedImages* m_encoded;
 };
-
-/// The text with &, <, >, " escaped for XML character data and attribute values. XML 1.0 can hold no C0
-/// control other than tab, line feed and carriage return: those three become character references, so
-/// they survive attribute normalisation, and every other one becomes U+FFFD.
-std::string XmlEscaped(const QString& text);

@@ -88,7 +88,7 @@ QByteArray EncodeImage(const QImage& image, ImageFileFormat format) {
     return encoded(indexed.isNull() ? pixels : indexed, "PNG");
 }
 
-std::optional<std::string> WriteFileAtomically(const std::string& path, const QByteArray& bytes) {
+std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view bytes) {
     // Not QSaveFile: it forces every file to the disk before renaming it, which makes a batch of plots
     // wait on the disk for each one (twenty times slower). A crash of the system may lose a file just
     // written; a failed write never leaves a partial one.
@@ -119,8 +119,8 @@ std::optional<std::string> WriteFileAtomically(const std::string& path, const QB
     if (::stat(path.c_str(), &existing) == 0 && ::fchmod(file.Get(), existing.st_mode & 07777) != 0) {
         return fail(errno);
     }
-    const char* data = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
     while (left > 0) {
         const ssize_t written = ::write(file.Get(), data, left);
         if (written < 0) {
@@ -136,5 +136,7 @@ std::optional<std::string> WriteFileAtomically(const std::string& path, const QB
 
 std::optional<std::string> WriteImageFile(const std::string& path, const QImage& image,
                                           ImageFileFormat format) {
-    return WriteFileAtomically(path, EncodeImage(image, format));
+    const QByteArray bytes = EncodeImage(image, format);
+    return WriteFileAtomically(path,
+                               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <optional>
 #include <string>
+#include <string_view>
 
 /// Image file formats the platform writes.
 enum class ImageFileFormat {
@@ -20,7 +21,7 @@ QByteArray EncodeImage(const QImage& image, ImageFileFormat format);
 /// Writes the bytes to the file in one piece: they go to a temporary file beside it, which replaces the file
 /// only once everything is written. On failure nothing is left behind and an earlier file of that name is
 /// untouched. Returns nothing on success, otherwise the system's reason.
-std::optional<std::string> WriteFileAtomically(const std::string& path, const QByteArray& bytes);
+std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 /// EncodeImage and WriteFileAtomically in one step.
 std::optional<std::string> WriteImageFile(const std::string& path, const QImage& image,

@@ -11,9 +11,10 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include "platform/stamp_image.h"
+#include "platform/xml_text.h"
 
 namespace {
 
@@ -44,30 +45,8 @@ QString drawableText(const QString& text) {
     return result;
 }
 
-std::string xmlText(const QString& text) {
-    std::string out;
-    const QByteArray utf8 = drawableText(text).toUtf8();
-    out.reserve(static_cast<std::size_t>(utf8.size()));
-    for (const char c : utf8) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
+// The title and attributes as the drawn text would be: every control character a U+FFFD.
+std::string xmlText(const QString& text) { return XmlEscaped(drawableText(text)); }
 
 bool isAttributeName(const std::string& name) {
     if (name.empty()) return false;
@@ -76,10 +55,11 @@ bool isAttributeName(const std::string& name) {
     });
 }
 
+// As printf's "%.10g" writes it, but never with the decimal comma of a user's locale: an SVG number has a
+// point.
 std::string number(double v) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.10g", v);
-    return text;
+    return {text, std::to_chars(text, text + sizeof text, v, std::chars_format::general, 10).ptr};
 }
 
 // One run of drawing between group boundaries, written by its own generator. QSvgGenerator cannot write
@@ -149,18 +129,15 @@ struct PaintSurface::Device {
 };
 
 PaintSurface::PaintSurface(SurfaceFormat format, int width, int height, const QString& title)
-    : m_format(format),
-      m_width(std::clamp(width, 1, kMostPixelsPerSide)),
-      m_height(std::clamp(height, 1, kMostPixelsPerSide)),
-      m_device(std::make_unique<Device>()) {
+    : m_device(std::make_unique<Device>()) {
     Device& d = *m_device;
     d.format = format;
-    d.width = m_width;
-    d.height = m_height;
+    d.width = std::clamp(width, 1, kMostPixelsPerSide);
+    d.height = std::clamp(height, 1, kMostPixelsPerSide);
     d.title = title;
     switch (format) {
         case SurfaceFormat::Png:
-            d.raster = QImage(m_width, m_height, QImage::Format_RGB32);
+            d.raster = QImage(d.width, d.height, QImage::Format_RGB32);
             d.raster.fill(Qt::white);
             d.painter.begin(&d.raster);
             break;
@@ -171,13 +148,13 @@ PaintSurface::PaintSurface(SurfaceFormat format, int width, int height, const QS
             d.pdf->setCreator(QStringLiteral("Vantrel"));
             // One pixel is one point, so the page is the picture at its own size.
             d.pdf->setResolution(72);
-            d.pdf->setPageSize(QPageSize(QSizeF(m_width, m_height), QPageSize::Point));
+            d.pdf->setPageSize(QPageSize(QSizeF(d.width, d.height), QPageSize::Point));
             d.pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
             d.painter.begin(d.pdf.get());
-            d.painter.fillRect(QRectF(0, 0, m_width, m_height), Qt::white);
+            d.painter.fillRect(QRectF(0, 0, d.width, d.height), Qt::white);
             break;
         case SurfaceFormat::Svg:
-            d.active()->fillRect(QRectF(0, 0, m_width, m_height), Qt::white);
+            d.active()->fillRect(QRectF(0, 0, d.width, d.height), Qt::white);
             break;
     }
 }
@@ -185,6 +162,10 @@ PaintSurface::PaintSurface(SurfaceFormat format, int width, int height, const QS
 PaintSurface::~PaintSurface() {
     if (m_device->painter.isActive()) m_device->painter.end();
 }
+
+SurfaceFormat PaintSurface::Format() const { return m_device->format; }
+int PaintSurface::Width() const { return m_device->width; }
+int PaintSurface::Height() const { return m_device->height; }
 
 void PaintSurface::FillRect(const QRectF& rect, TColor color) {
     if (QPainter* p = m_device->active()) p->fillRect(rect, qColorOf(color));
@@ -227,7 +208,7 @@ void PaintSurface::Line(QPointF from, QPointF to, const LinePen& pen) {
     if (p == nullptr) return;
     // A raster draws an unsmoothed 1-pixel line through the pixels whose top-left corners are its points; a
     // vector viewer strokes the exact line, so it is moved onto those pixels' centres.
-    if (!pen.smooth && m_format != SurfaceFormat::Png) {
+    if (!pen.smooth && m_device->format != SurfaceFormat::Png) {
         from += QPointF(0.5, 0.5);
         to += QPointF(0.5, 0.5);
     }
@@ -276,7 +257,7 @@ void PaintSurface::BeginGroup(QPointF origin, const std::vector<GroupAttribute>&
     if (d.inGroup) EndGroup();
     d.inGroup = true;
     d.origin = origin;
-    if (m_format != SurfaceFormat::Svg) {
+    if (d.format != SurfaceFormat::Svg) {
         d.painter.save();
         d.painter.translate(origin);
         return;
@@ -294,7 +275,7 @@ void PaintSurface::EndGroup() {
     Device& d = *m_device;
     if (d.finished || !d.inGroup) return;
     d.inGroup = false;
-    if (m_format != SurfaceFormat::Svg) {
+    if (d.format != SurfaceFormat::Svg) {
         d.painter.restore();
         return;
     }
@@ -308,7 +289,7 @@ EncodedFile PaintSurface::Finish() {
     if (d.inGroup) EndGroup();
     d.finished = true;
     EncodedFile file;
-    switch (m_format) {
+    switch (d.format) {
         case SurfaceFormat::Png: {
             d.painter.end();
             QByteArray png;
@@ -332,8 +313,8 @@ EncodedFile PaintSurface::Finish() {
             break;
         case SurfaceFormat::Svg: {
             d.closeSvgRun();
-            const std::string width = std::to_string(m_width);
-            const std::string height = std::to_string(m_height);
+            const std::string width = std::to_string(d.width);
+            const std::string height = std::to_string(d.height);
             file.bytes =
                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
                 "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""

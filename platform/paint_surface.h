@@ -50,9 +50,9 @@ class PaintSurface {
     PaintSurface(const PaintSurface&) = delete;
     PaintSurface& operator=(const PaintSurface&) = delete;
 
-    SurfaceFormat Format() const { return m_format; }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
+    SurfaceFormat Format() const;
+    int Width() const;
+    int Height() const;
 
     /// The rectangle filled with the colour, no outline.
     void FillRect(const QRectF& rect, TColor color);
@@ -87,8 +87,5 @@ class PaintSurface {
   private:
     struct Device;
 
-    SurfaceFormat m_format;
-    int m_width;
-    int m_height;
     std::unique_ptr<Device> m_device;
 };

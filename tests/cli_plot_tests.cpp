@@ -18,6 +18,7 @@
 #include "command/decode_command.h"
 #include "platform/image.h"
 #include "platform/image_file.h"
+#include "platform/xml_text.h"
 #include "tests/cli_test_support.h"
 #include "tests/test_files.h"
 

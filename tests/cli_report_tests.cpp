@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/cli_commands.h"
+#include "cli/report_input.h"
 #include "tests/cli_test_support.h"
 #include "tests/test_files.h"
 
@@ -109,6 +110,38 @@ TEST(ParseCli, AnUnreadableFileFailsWithoutLosingTheOthers) {
 
     const CliResult good = runCli(RunParseCli, {}, "AAXX 10061 11035 11234 88695 11020 21015=\n");
     EXPECT_EQ(good.exitCode, kExitOk);
+}
+
+// Standard input that gives its text, then fails as a device does.
+class FailsAfterText : public FailingBuffer {
+  public:
+    explicit FailsAfterText(std::string text) : m_text(std::move(text)) {
+        setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
+    }
+
+  private:
+    std::string m_text;
+};
+
+// The reports that arrived before a read failed are still handed over, and what handling them does to errno
+// (writing a file, flushing the output) does not replace the failed read's reason.
+TEST(ReadReports, AReadThatFailsAfterSomeReportsKeepsItsOwnReason) {
+    // More than one 64 KiB block, so that the first block arrives whole; its last report is cut by the block
+    // boundary and handed over only after the failure.
+    std::string text;
+    while (text.size() < 70 * 1024) text += "AAXX 31001 78310 01470 70303 10250 20214 30094=\n";
+    FailsAfterText failing(text);
+    std::istream in(&failing);
+    std::ostringstream err;
+    int reports = 0;
+    const bool allRead = ReadReports({}, in, "test: ", err, [&reports](const BulletinReport&) {
+        ++reports;
+        errno = ENOENT;
+        return true;
+    });
+    EXPECT_FALSE(allRead);
+    EXPECT_EQ(err.str(), "test: cannot read standard input: Is a directory\n");
+    EXPECT_GT(reports, 64 * 1024 / 48);
 }
 
 TEST(ExplainCli, ShowsEachGroupWithItsMeaningAndDiagnosis) {

@@ -544,7 +544,7 @@ TEST(EncodeImage, PngKeepsThePixelsWithATableOnlyWhereTheyFit) {
 TEST(WriteFileAtomically, AFailedWriteLeavesTheOldFileAndNothingElse) {
     TempDir dir;
     const std::string path = dir.Write("plot.png", {'o', 'l', 'd'});
-    const QByteArray big(1 << 20, 'x');
+    const std::string big(1 << 20, 'x');
 
     std::optional<std::string> failure;
     {

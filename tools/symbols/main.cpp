@@ -21,7 +21,8 @@ int usage() {
 bool writeFile(const std::filesystem::path& path, const QByteArray& bytes) {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    return !WriteFileAtomically(path.string(), bytes);
+    return !WriteFileAtomically(path.string(),
+                                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace
