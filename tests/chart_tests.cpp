@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -29,6 +28,7 @@
 #include "chart/station_table.h"
 #include "chart/symbol_cache.h"
 #include "decode/report_decoder.h"
+#include "tests/comma_locale.h"
 
 namespace fs = std::filesystem;
 
@@ -149,19 +149,12 @@ TEST(DefaultProjection, SuitsTheArea) {
 
 // QGuiApplication sets the C locale from the environment; PROJ still reads only a point as the decimal sign.
 TEST(DefaultProjection, WritesADecimalPointInAnyLocale) {
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    bool comma = false;
-    for (const char* name :
-         {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8", "de_DE"}) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr &&
-            std::string(std::localeconv()->decimal_point) == ",") {
-            comma = true;
-            break;
-        }
+    std::string definition;
+    {
+        const CommaDecimalLocale comma;
+        if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma can be had";
+        definition = DefaultProjection(kCuba);
     }
-    const std::string definition = DefaultProjection(kCuba);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
     EXPECT_EQ(definition,
               "+proj=lcc +lat_1=19.833333 +lat_2=23.166667 +lat_0=21.5 +lon_0=-79.5 +ellps=WGS84 +units=m");
 }

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-#include <clocale>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "platform/image_file.h"
 #include "platform/paint_surface.h"
 #include "platform/stamp_image.h"
+#include "tests/comma_locale.h"
 
 namespace {
 
@@ -119,22 +119,17 @@ TEST(PaintSurface, ControlCharactersInTextCannotBreakTheSvg) {
 
 // The tool's application object takes the user's locale; a decimal comma there must not reach the SVG.
 TEST(PaintSurface, SvgNumbersKeepTheirPointUnderADecimalCommaLocale) {
-    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    bool commaLocale = false;
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "nl_NL.UTF-8", "ru_RU.UTF-8"}) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-            commaLocale = true;
-            break;
-        }
+    std::string svg;
+    {
+        const CommaDecimalLocale comma;
+        if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma can be had";
+        PaintSurface surface(SurfaceFormat::Svg, 100, 100, QStringLiteral("t"));
+        surface.BeginGroup(QPointF(20.5, 0.25), {});
+        surface.Disc(QPointF(1, 1), 2, clBlack);
+        surface.EndGroup();
+        svg = surface.Finish().bytes;
     }
-    if (!commaLocale) GTEST_SKIP() << "no locale with a decimal comma is installed";
-    PaintSurface surface(SurfaceFormat::Svg, 100, 100, QStringLiteral("t"));
-    surface.BeginGroup(QPointF(20.5, 0.25), {});
-    surface.Disc(QPointF(1, 1), 2, clBlack);
-    surface.EndGroup();
-    const EncodedFile file = surface.Finish();
-    std::setlocale(LC_NUMERIC, before.c_str());
-    EXPECT_NE(file.bytes.find("transform=\"translate(20.5,0.25)\""), std::string::npos) << file.bytes;
+    EXPECT_NE(svg.find("transform=\"translate(20.5,0.25)\""), std::string::npos) << svg;
 }
 
 TEST(PaintSurface, EachFormatEncodesTheWholePicture) {

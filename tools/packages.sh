@@ -3,7 +3,7 @@
 set -eu
 PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev clang-format \
   qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libproj-dev libshp-dev \
-  fonts-wine fonts-dejavu-core xvfb xauth"
+  fonts-wine fonts-dejavu-core xvfb xauth locales"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
