@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "chart/station_table.h"
+#include "observation/station_table.h"
 
 namespace {
 

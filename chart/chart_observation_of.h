@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chart/station_table.h"
 #include "decode/synop_report.h"
+#include "observation/station_table.h"
 #include "plot/chart_observation.h"
 
 /// What the chart model draws for one report of the full reading. A land report (and one of unknown form)

@@ -111,7 +111,10 @@ int RunParseCli(const std::vector<std::string>& args, std::istream& in, std::ost
     const ParsedOptions& options = std::get<ParsedOptions>(parsed);
 
     const bool csv = options.Has("--csv");
-    ReportBatch batch(out, csv ? AppendReportCsvRow : AppendReportJson);
+    ReportBatch batch(out, csv ? ReportWriter([](std::string& o, const BulletinReport& s,
+                                                 const SynopReport* r) { AppendReportCsvRow(o, s, r); })
+                               : ReportWriter([](std::string& o, const BulletinReport& s,
+                                                 const SynopReport* r) { AppendReportJson(o, s, r); }));
     if (csv) AppendReportCsvHeader(batch.Buffer());
     const bool allRead = ReadReports(options.operands, in, kParsePrefix, err, batch.Sink(), true);
     return batch.Finish(allRead, err, kParsePrefix);

@@ -78,6 +78,17 @@ bool isDateTimeGroup(std::string_view group) {
 // IIiii
 bool isStationIndex(std::string_view group) { return matchesPattern(group, "99999"); }
 
+bool isArchiveStamp(std::string_view group) { return matchesPattern(group, "999999999999"); }
+
+// The MiMiMjMj group `group` is (any case), or null.
+const ReportFormGroup* reportFormGroupOf(std::string_view group) {
+    if (group.size() != 4) return nullptr;
+    for (const ReportFormGroup& start : kReportFormGroups) {
+        if (equalsIgnoringCase(group, start.group)) return &start;
+    }
+    return nullptr;
+}
+
 // D....D: a ship's call sign, "SHIP", or a buoy's or platform's number.
 bool isCallSign(std::string_view group) {
     if (group.size() < 3 || group.size() > 9) return false;
@@ -239,6 +250,21 @@ void BulletinReader::endGroup() {
 void BulletinReader::onGroup(std::string_view group, std::uint64_t offset, std::uint64_t line, bool garbled) {
     const bool firstOnLine = !m_lineHasGroup;
     m_lineHasGroup = true;
+    if (m_hasStampCandidate) {
+        if (reportFormGroupOf(group) != nullptr) {
+            m_hasStampCandidate = false;
+            m_nextStamp = m_stampCandidate.text;
+        } else {
+            replayStampCandidate();
+        }
+    } else if (firstOnLine && isArchiveStamp(group)) {
+        m_stampCandidate.text.assign(group);
+        m_stampCandidate.offset = offset;
+        m_stampCandidate.line = line;
+        m_stampCandidate.garbled = garbled;
+        m_hasStampCandidate = true;
+        return;
+    }
     if (m_candidateCount > 0 || (firstOnLine && fitsHeading(group, 0))) {
         if (m_candidate.size() == m_candidateCount) m_candidate.emplace_back();
         PendingGroup& pending = m_candidate[m_candidateCount++];
@@ -252,7 +278,14 @@ void BulletinReader::onGroup(std::string_view group, std::uint64_t offset, std::
     dispatchGroup(group, offset, line, garbled);
 }
 
+void BulletinReader::replayStampCandidate() {
+    m_hasStampCandidate = false;
+    dispatchGroup(m_stampCandidate.text, m_stampCandidate.offset, m_stampCandidate.line,
+                  m_stampCandidate.garbled);
+}
+
 void BulletinReader::endLine() {
+    if (m_hasStampCandidate) replayStampCandidate();
     if (m_candidateCount >= kShortestHeading) {
         endBulletin();
         m_heading = std::make_shared<const BulletinHeading>(
@@ -281,13 +314,12 @@ void BulletinReader::replayHeadingCandidate() {
 
 void BulletinReader::dispatchGroup(std::string_view group, std::uint64_t offset, std::uint64_t line,
                                    bool garbled) {
+    if (const ReportFormGroup* start = reportFormGroupOf(group)) {
+        startSection0(start->form, start->group, offset, line);
+        return;
+    }
+    if (takeCommaStamp(group, offset, line)) return;
     if (group.size() == 4) {
-        for (const ReportFormGroup& start : kReportFormGroups) {
-            if (equalsIgnoringCase(group, start.group)) {
-                startSection0(start.form, start.group, offset, line);
-                return;
-            }
-        }
         if (equalsIgnoringCase(group, "NNNN") || equalsIgnoringCase(group, "ZCZC")) {
             endBulletin();
             return;
@@ -329,6 +361,8 @@ void BulletinReader::startSection0(ReportForm form, std::string_view mimimjmj, s
     m_section0Offset = offset;
     m_section0Line = line;
     m_section0HasReport = false;
+    m_section0Stamp.swap(m_nextStamp);
+    m_nextStamp.clear();
     m_phase = m_form == ReportForm::Land ? Phase::AwaitDateTime : Phase::BetweenReports;
 }
 
@@ -443,6 +477,34 @@ void BulletinReader::completeReport(bool truncated, bool unterminated) {
     report.unterminated = unterminated;
     report.garbled = m_reportGarbled;
     report.stray = false;
+    report.archiveStamp.assign(m_section0Stamp);
+}
+
+// "IIiii,YYYY,MM,DD,HH,mm,AAXX": the comma form of an archive line's prefix, glued to its MiMiMjMj.
+bool BulletinReader::takeCommaStamp(std::string_view group, std::uint64_t offset, std::uint64_t line) {
+    const std::size_t lastComma = group.rfind(',');
+    if (lastComma == std::string_view::npos) return false;
+    const ReportFormGroup* start = reportFormGroupOf(group.substr(lastComma + 1));
+    if (start == nullptr) return false;
+    // The station, then year, month, day, hour and minute.
+    constexpr std::size_t kWidths[] = {5, 4, 2, 2, 2, 2};
+    std::string stamp;
+    std::string_view rest = group.substr(0, lastComma);
+    for (std::size_t field = 0; field < 6; ++field) {
+        const std::size_t comma = field < 5 ? rest.find(',') : rest.size();
+        if (comma == std::string_view::npos) return false;
+        const std::string_view digits = rest.substr(0, comma);
+        const bool fixed = field < 2;
+        if (digits.empty() || digits.size() > kWidths[field] || (fixed && digits.size() != kWidths[field]) ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos) {
+            return false;
+        }
+        if (field > 0) stamp.append(kWidths[field] - digits.size(), '0').append(digits);
+        rest = field < 5 ? rest.substr(comma + 1) : std::string_view();
+    }
+    m_nextStamp = stamp;
+    startSection0(start->form, start->group, offset + lastComma + 1, line);
+    return true;
 }
 
 void BulletinReader::startStray(std::string_view text, std::uint64_t offset, std::uint64_t line,
@@ -481,6 +543,7 @@ void BulletinReader::completeStray() {
     report.unterminated = false;
     report.garbled = m_strayGarbled;
     report.stray = true;
+    report.archiveStamp.clear();
 }
 
 std::vector<BulletinReport> ReadBulletinReports(std::string_view bytes, const std::string& fileName) {

@@ -61,6 +61,9 @@ struct BulletinReport {
     /// BulletinReader::GiveStrayText). `text` holds its groups separated by single blanks, without "=";
     /// `form` is Unknown and `station` empty.
     bool stray = false;
+    /// The date and time an archive line gave before the report's section 0, as 12 digits YYYYMMDDhhmm:
+    /// "202301171200 AAXX 17121 ..." or "15280,2023,01,17,12,00,AAXX 17121 ...". Empty without one.
+    std::string archiveStamp;
 };
 
 /// Cuts any text into SYNOP reports (FM 12 AAXX, FM 13 BBXX, FM 14 OOXX): one report per line as well as GTS
@@ -93,6 +96,10 @@ struct BulletinReport {
 ///   is skipped.
 /// - The report's first character is its first group's, or that of its MiMiMjMj when the report follows
 ///   its section 0 on the same line (the one-line form).
+/// - An archive line may put a date and time before its MiMiMjMj: a first group of 12 digits YYYYMMDDhhmm
+///   followed by AAXX, BBXX or OOXX on the same line, or the comma form IIiii,YYYY,MM,DD,HH,mm,AAXX (a
+///   field of one digit counts too). The section 0 it starts carries the stamp (`archiveStamp`); the
+///   prefix itself is no text of a report. A 12-digit group not followed so is read as any other group.
 /// - Reports are given in input order; a bulletin received twice gives its reports twice.
 class BulletinReader {
   public:
@@ -142,6 +149,8 @@ class BulletinReader {
     void replayHeadingCandidate();
     void dispatchGroup(std::string_view group, std::uint64_t offset, std::uint64_t line, bool garbled);
     void startSection0(ReportForm form, std::string_view mimimjmj, std::uint64_t offset, std::uint64_t line);
+    bool takeCommaStamp(std::string_view group, std::uint64_t offset, std::uint64_t line);
+    void replayStampCandidate();
     void openReport(std::string_view group, std::uint64_t offset, std::uint64_t line);
     void addGroup(std::string_view group, bool garbled);
     void appendGroup(std::string_view group);
@@ -180,6 +189,11 @@ class BulletinReader {
     std::uint64_t m_section0Offset = 0;
     std::uint64_t m_section0Line = 0;
     bool m_section0HasReport = false;
+    std::string m_section0Stamp;
+    // The archive stamp for the section 0 about to start, and a line's first group that may be one.
+    std::string m_nextStamp;
+    PendingGroup m_stampCandidate;
+    bool m_hasStampCandidate = false;
 
     // The report's normalised text so far, without its "=".
     std::array<char, kMaxNormalisedReportLength> m_text{};

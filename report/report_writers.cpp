@@ -609,9 +609,63 @@ void appendSpokenElement(std::string& out, const Element& e, WindUnit windUnit) 
     }
 }
 
+void appendOptionalTime(JsonText& out, std::string_view key, const std::optional<UtcTime>& time) {
+    out += ',';
+    appendKey(out, key);
+    if (time) {
+        appendJsonString(out, FormatUtcTime(*time));
+    } else {
+        out += "null";
+    }
+}
+
+void appendVersionNumber(JsonText& out, std::string_view key, int version) {
+    out += ',';
+    appendKey(out, key);
+    if (version > 0) {
+        appendInteger(out, version);
+    } else {
+        out += "null";
+    }
+}
+
+void appendObservation(JsonText& out, const ObservationFacts& facts) {
+    if (const ObservationVersion* v = facts.version) {
+        appendOptionalTime(out, "observed_at", v->observedAt);
+        appendOptionalTime(out, "received_at", v->receivedAt);
+        out += ",\"correction\":";
+        if (v->revision.kind == BulletinRevision::Original) {
+            out += "null";
+        } else {
+            appendJsonString(out, v->revision.text());
+        }
+        appendVersionNumber(out, "version", v->version);
+        appendVersionNumber(out, "supersedes", v->supersedes);
+        appendVersionNumber(out, "superseded_by", v->supersededBy);
+        appendVersionNumber(out, "duplicate_of", v->duplicateOf);
+        out += ",\"current\":";
+        out += v->current ? "true" : "false";
+    }
+    if (const StationPosition* s = facts.station) {
+        out += ",\"latitude\":";
+        appendJsonNumber(out, s->latitude);
+        out += ",\"longitude\":";
+        appendJsonNumber(out, s->longitude);
+        out += ",\"elevation\":";
+        if (s->elevationMetres) {
+            appendJsonNumber(out, *s->elevationMetres);
+        } else {
+            out += "null";
+        }
+        out += ",\"name\":";
+        appendJsonString(out, s->name);
+    }
+}
+
 }  // namespace
 
-void AppendReportJson(std::string& buffer, const BulletinReport& source, const SynopReport* report) {
+void AppendReportJson(std::string& buffer, const BulletinReport& source, const SynopReport* report,
+                      const ObservationFacts* facts) {
     JsonText out(buffer);
     out += "{\"schema\":";
     appendInteger(out, kParseSchemaVersion);
@@ -633,6 +687,7 @@ void AppendReportJson(std::string& buffer, const BulletinReport& source, const S
     out += source.garbled ? "true" : "false";
     out += ",\"stray\":";
     out += source.stray ? "true" : "false";
+    if (facts != nullptr) appendObservation(out, *facts);
     out += ',';
     if (report == nullptr) {
         out += "\"section0\":null,\"values\":null,\"groups\":[],\"missing\":[],\"verdict\":null}\n";
@@ -661,10 +716,58 @@ void AppendReportCsvHeader(std::string& out) {
         out += ',';
         out += column.name;
     }
-    out += ",verdict,suspicious,invalid,not_placed\n";
+    out +=
+        ",verdict,suspicious,invalid,not_placed,observed_at,received_at,correction,version,supersedes,"
+        "superseded_by,duplicate_of,current,elevation,name\n";
 }
 
-void AppendReportCsvRow(std::string& out, const BulletinReport& source, const SynopReport* report) {
+namespace {
+
+// The observation's columns of a CSV row, each after a comma; empty without `facts`.
+void appendObservationCsv(std::string& out, const ObservationFacts* facts) {
+    const ObservationVersion* v = facts != nullptr ? facts->version : nullptr;
+    const StationPosition* s = facts != nullptr ? facts->station : nullptr;
+    const auto appendTime = [&](const std::optional<UtcTime>& time) {
+        out += ',';
+        if (time) out += FormatUtcTime(*time);
+    };
+    const auto appendVersion = [&](int version) {
+        out += ',';
+        if (version > 0) appendInteger(out, version);
+    };
+    if (v == nullptr) {
+        out.append(8, ',');
+    } else {
+        appendTime(v->observedAt);
+        appendTime(v->receivedAt);
+        out += ',';
+        out += v->revision.text();
+        appendVersion(v->version);
+        appendVersion(v->supersedes);
+        appendVersion(v->supersededBy);
+        appendVersion(v->duplicateOf);
+        out += v->current ? ",true" : ",false";
+    }
+    out += ',';
+    if (s != nullptr && s->elevationMetres) appendJsonNumber(out, *s->elevationMetres);
+    out += ',';
+    if (s != nullptr) appendCsvField(out, s->name);
+}
+
+void appendCsvPosition(std::string& out, const Observed<double>& fromReport, const StationPosition* station,
+                       double StationPosition::*field) {
+    if (fromReport.state == ValueState::Absent && station != nullptr) {
+        out += ',';
+        appendJsonNumber(out, station->*field);
+    } else {
+        appendCsvValue(out, fromReport);
+    }
+}
+
+}  // namespace
+
+void AppendReportCsvRow(std::string& out, const BulletinReport& source, const SynopReport* report,
+                        const ObservationFacts* facts) {
     appendCsvField(out, source.origin.file);
     out += ',';
     appendInteger(out, static_cast<long long>(source.origin.line));
@@ -680,14 +783,16 @@ void AppendReportCsvRow(std::string& out, const BulletinReport& source, const Sy
     if (report == nullptr) {
         // Day, hour, minute, position, the values and the verdict: all absent.
         out.append(5 + std::size(kValueColumns) + 4, ',');
+        appendObservationCsv(out, facts);
         out += '\n';
         return;
     }
+    const StationPosition* station = facts != nullptr ? facts->station : nullptr;
     appendCsvValue(out, report->day);
     appendCsvValue(out, report->hour);
     appendCsvValue(out, report->minute);
-    appendCsvValue(out, report->latitudeDeg);
-    appendCsvValue(out, report->longitudeDeg);
+    appendCsvPosition(out, report->latitudeDeg, station, &StationPosition::latitude);
+    appendCsvPosition(out, report->longitudeDeg, station, &StationPosition::longitude);
     for (const CsvColumn& column : kValueColumns) {
         if (column.real != nullptr) {
             appendCsvValue(out, report->values.*column.real);
@@ -703,6 +808,7 @@ void AppendReportCsvRow(std::string& out, const BulletinReport& source, const Sy
     appendInteger(out, report->verdict.invalid);
     out += ',';
     appendInteger(out, report->verdict.notPlaced);
+    appendObservationCsv(out, facts);
     out += '\n';
 }
 

@@ -25,8 +25,8 @@
 #include "chart/graticule.h"
 #include "chart/map_layers.h"
 #include "chart/map_projection.h"
-#include "chart/station_table.h"
 #include "decode/report_decoder.h"
+#include "observation/station_table.h"
 #include "plot/symbol_store.h"
 #include "tests/comma_locale.h"
 

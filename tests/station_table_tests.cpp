@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/station_table.h"
+#include "observation/station_table.h"
 #include "tools/stations/station_db_record.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "chart/station_table.h"
+#include "observation/station_table.h"
 
 #include <algorithm>
 #include <array>
