@@ -33,14 +33,16 @@ constexpr std::array<OptionRule, N + kObservationOptions.size()> WithObservation
     return all;
 }
 
-/// The help lines of those options, for a command's usage text.
-inline constexpr char kObservationOptionsHelp[] =
-    "  --store FILE      read the observations from a store (see 'vantrel-cli ingest') instead of files\n"
-    "  --station LIST    only these stations (IIiii or call signs, separated by commas)\n"
-    "  --from TIME       only observations at or after TIME (2023-01-17, 2023-01-17T12, ...T12:30)\n"
-    "  --to TIME         only observations at or before TIME (a date alone: to the end of that day)\n"
-    "  --time TIME       only observations at exactly TIME\n"
-    "  --date YYYY-MM    the month of reports whose file name and line give none (default: this month)\n";
+/// The help lines of those options, for a command's usage text (a literal, so that usage texts can be
+/// joined with it at compile time).
+#define VANTREL_OBSERVATION_OPTIONS_HELP                                                                   \
+    "  --store FILE      read the observations from a store (see 'vantrel-cli ingest') instead of files\n" \
+    "  --station LIST    only these stations (IIiii or call signs, separated by commas)\n"                 \
+    "  --from TIME       only observations at or after TIME (2023-01-17, 2023-01-17T12, ...T12:30)\n"      \
+    "  --to TIME         only observations at or before TIME (a date alone: to the end of that day)\n"     \
+    "  --time TIME       only observations at exactly TIME\n"                                              \
+    "  --date YYYY-MM    the month of reports whose file name and line give none (default: this month)\n"
+inline constexpr char kObservationOptionsHelp[] = VANTREL_OBSERVATION_OPTIONS_HELP;
 
 /// What the observation options chose.
 struct ObservationSelection {

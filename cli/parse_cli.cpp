@@ -1,19 +1,32 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <istream>
+#include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "cli/cli_commands.h"
 #include "cli/cli_support.h"
+#include "cli/observation_source.h"
 #include "cli/option_parser.h"
 #include "decode/report_decoder.h"
 #include "decode/report_form.h"
 #include "decode/text_scan.h"
+#include "observation/station_table.h"
 #include "report/block_output.h"
+#include "report/observation_input.h"
 #include "report/report_input.h"
 #include "report/report_writers.h"
 
@@ -21,14 +34,19 @@ namespace {
 
 constexpr char kParsePrefix[] = "vantrel-cli parse: ";
 constexpr char kParseUsage[] =
-    "Usage: vantrel-cli parse [--csv] [FILE]...\n"
+    "Usage: vantrel-cli parse [--csv] [--date YYYY-MM] [--station LIST] [--from T] [--to T] [--time T]\n"
+    "                         [--store FILE | FILE...]\n"
     "Reads SYNOP, SHIP and SYNOP MOBIL reports (AAXX, BBXX, OOXX), as GTS bulletins or one report per line,\n"
     "reads every group of every section and diagnoses each one. Writes one JSON object per report and line\n"
     "(docs/parse-output.md describes them), or with --csv one row per report of the common values.\n"
     "FILE '-' or no FILE reads standard input; input compressed with gzip is read as the text it holds.\n"
     "\n"
-    "  --csv    one CSV row per report, after a header line\n"
-    "  --help   show this text\n"
+    "Each report is an observation of a station at a full date and time: the month comes from the WMO file\n"
+    "name, an archive line's date, --date, or else the current month. Corrections (CCx, AAx) supersede the\n"
+    "versions before them; a report received again word for word is a duplicate.\n"
+    "\n"
+    "  --csv             one CSV row per report, after a header line\n"
+    "  --help            show this text\n" VANTREL_OBSERVATION_OPTIONS_HELP
     "Exit status: 0 when the input was read, 1 when an input could not be read or no input held any report\n"
     "(an input without one is named on standard error), 2 on a usage error.\n";
 
@@ -45,7 +63,8 @@ constexpr char kExplainUsage[] =
 
 constexpr CommandText kParse = {kParsePrefix, kParseUsage};
 constexpr CommandText kExplain = {kExplainPrefix, kExplainUsage};
-constexpr OptionRule kParseOptions[] = {{"--csv", OptionKind::Flag}};
+constexpr auto kParseOptions =
+    WithObservationOptions(std::array<OptionRule, 1>{{{"--csv", OptionKind::Flag}}});
 
 // An argument of explain is a report when it is one: its groups are separated by blanks, or it begins with
 // its MiMiMjMj. Anything else names an input as for parse ("-" for standard input), and so does the name of a
@@ -102,6 +121,159 @@ class ReportBatch {
     SynopReport m_report;
 };
 
+// Standard input copied to a temporary file, so that parse can read it twice: once to learn every
+// observation's versions, once to write the reports with them. The file is gone when this ends.
+class SpooledInput {
+  public:
+    // Copies `in` when the inputs read it; false (with the system's reason) when the copy failed.
+    bool Spool(const std::vector<std::string>& inputs, std::istream& in, std::string& reason) {
+        const bool readsInput =
+            inputs.empty() || std::find(inputs.begin(), inputs.end(), "-") != inputs.end();
+        if (!readsInput) return true;
+        std::error_code error;
+        std::string path = (std::filesystem::temp_directory_path(error) / "vantrel-parse-XXXXXX").string();
+        const int descriptor = mkstemp(path.data());
+        if (descriptor < 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        close(descriptor);
+        m_path = path;
+        std::ofstream copy(m_path, std::ios::binary | std::ios::trunc);
+        char block[64 * 1024];
+        while (in.read(block, sizeof block) || in.gcount() > 0) {
+            copy.write(block, in.gcount());
+        }
+        copy.close();
+        m_spooled = true;
+        if (!copy) {
+            reason = "cannot copy standard input to a temporary file";
+            return false;
+        }
+        return true;
+    }
+    ~SpooledInput() {
+        if (!m_path.empty()) std::remove(m_path.c_str());
+    }
+    // A fresh stream over the copy, or `in` itself when nothing was copied.
+    std::istream& Rewound(std::istream& in) {
+        if (!m_spooled) return in;
+        m_stream = std::make_unique<std::ifstream>(m_path, std::ios::binary);
+        return *m_stream;
+    }
+
+  private:
+    std::string m_path;
+    bool m_spooled = false;
+    std::unique_ptr<std::ifstream> m_stream;
+};
+
+// The shipped station table, from where the tool finds its data; parse names land stations by it, and
+// works on without it.
+StationTable shippedStations() {
+    const std::optional<std::string> installed = InstalledDataDirectoryUnlessHere();
+    const std::filesystem::path root =
+        installed ? std::filesystem::path(*installed) : std::filesystem::path();
+    try {
+        return StationTable::Load(root / kShippedStationTable);
+    } catch (const StationTableError&) {
+        return {};
+    }
+}
+
+const StationPosition* stationOf(const StationTable& stations, const SynopReport& report) {
+    if (report.form != ReportForm::Land || !report.stationNumber.isReported()) return nullptr;
+    return stations.Find(report.stationNumber.value);
+}
+
+// Parse writes each report with its observation: the report's versions are known only once everything is
+// read, so the inputs are read twice (standard input from a copy).
+int parseWithVersions(const ObservationSelection& selection, const std::vector<std::string>& inputs,
+                      std::istream& in, bool csv, std::ostream& out, std::ostream& err) {
+    SpooledInput spooled;
+    std::string reason;
+    if (!spooled.Spool(inputs, in, reason)) {
+        ReportInputUnreadable(err, kParsePrefix, "-", reason);
+        return kExitFailure;
+    }
+    std::vector<ObservationVersion> versions;
+    SynopReport report;
+    DateContext dates = selection.dates;
+    std::string datedFile;
+    const auto dateFor = [&](const BulletinReport& source) -> const DateContext& {
+        if (versions.empty() || source.origin.file != datedFile) {
+            datedFile = source.origin.file;
+            dates.fileReceipt = ReceiptTimeOfFileName(datedFile);
+        }
+        return dates;
+    };
+    const bool allRead =
+        ReadReports(inputs, spooled.Rewound(in), kParsePrefix, err, [&](const BulletinReport& source) {
+            DecodeReport(source.text, report);
+            versions.push_back(ObservationVersionOf(source, report, dateFor(source), versions.size()));
+            return true;
+        });
+    ResolveVersions(versions);
+
+    const StationTable stations = shippedStations();
+    BlockOutput output(out);
+    if (csv) AppendReportCsvHeader(output.Buffer());
+    std::size_t next = 0;
+    const bool filtered = !selection.query.stations.empty() || selection.query.from || selection.query.to ||
+                          selection.query.time;
+    std::ostringstream repeatedMessages;  // the second reading's messages were given by the first
+    ReadReports(
+        inputs, spooled.Rewound(in), kParsePrefix, repeatedMessages,
+        [&](const BulletinReport& source) {
+            const ObservationVersion* version = nullptr;
+            if (!source.stray && next < versions.size()) version = &versions[next++];
+            if (filtered &&
+                (version == nullptr || !selection.query.Wants(version->station, version->observedAt))) {
+                return true;
+            }
+            const SynopReport* decoded = nullptr;
+            if (source.stray) {
+                DecodeStrayText(source.text, report);
+                decoded = &report;
+            } else if (!source.nil) {
+                DecodeReport(source.text, report);
+                decoded = &report;
+            }
+            const ObservationFacts facts{version,
+                                         decoded != nullptr ? stationOf(stations, *decoded) : nullptr};
+            if (csv) {
+                AppendReportCsvRow(output.Buffer(), source, decoded, &facts);
+            } else {
+                AppendReportJson(output.Buffer(), source, decoded, &facts);
+            }
+            output.Written();
+            return !output.Failed();
+        },
+        true);
+    if (!output.Flush()) return ReportOutputUnwritable(err, kParsePrefix, output.FailureReason());
+    return allRead ? kExitOk : kExitFailure;
+}
+
+// From a store every observation is at hand with its versions: each is written as it comes.
+int parseObservations(const ObservationReading& reading, bool csv, std::ostream& out, std::ostream& err) {
+    const StationTable stations = shippedStations();
+    BlockOutput output(out);
+    if (csv) AppendReportCsvHeader(output.Buffer());
+    for (const Observation& o : reading.observations) {
+        const SynopReport* decoded = o.source.nil ? nullptr : &o.report;
+        const ObservationFacts facts{&o.version, stationOf(stations, o.report)};
+        if (csv) {
+            AppendReportCsvRow(output.Buffer(), o.source, decoded, &facts);
+        } else {
+            AppendReportJson(output.Buffer(), o.source, decoded, &facts);
+        }
+        output.Written();
+        if (output.Failed()) break;
+    }
+    if (!output.Flush()) return ReportOutputUnwritable(err, kParsePrefix, output.FailureReason());
+    return reading.allRead ? kExitOk : kExitFailure;
+}
+
 }  // namespace
 
 int RunParseCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -109,15 +281,19 @@ int RunParseCli(const std::vector<std::string>& args, std::istream& in, std::ost
     const std::variant<ParsedOptions, int> parsed = ReadOptions(args, kParseOptions, kParse, out, err);
     if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
     const ParsedOptions& options = std::get<ParsedOptions>(parsed);
-
+    const auto selected = ReadObservationSelection(options);
+    if (const auto* usage = std::get_if<std::string>(&selected)) {
+        return ReportUsageError(err, kParsePrefix, *usage, kParseUsage);
+    }
+    const ObservationSelection& selection = std::get<ObservationSelection>(selected);
     const bool csv = options.Has("--csv");
-    ReportBatch batch(out, csv ? ReportWriter([](std::string& o, const BulletinReport& s,
-                                                 const SynopReport* r) { AppendReportCsvRow(o, s, r); })
-                               : ReportWriter([](std::string& o, const BulletinReport& s,
-                                                 const SynopReport* r) { AppendReportJson(o, s, r); }));
-    if (csv) AppendReportCsvHeader(batch.Buffer());
-    const bool allRead = ReadReports(options.operands, in, kParsePrefix, err, batch.Sink(), true);
-    return batch.Finish(allRead, err, kParsePrefix);
+    if (selection.store) {
+        if (!options.operands.empty()) {
+            return ReportUsageError(err, kParsePrefix, "give either --store or files, not both", kParseUsage);
+        }
+        return parseObservations(LoadObservations(selection, {}, in, kParsePrefix, err), csv, out, err);
+    }
+    return parseWithVersions(selection, options.operands, in, csv, out, err);
 }
 
 int RunExplainCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

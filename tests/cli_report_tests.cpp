@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -605,6 +607,75 @@ TEST(ChartCli, UsageErrorsNothingToDrawAndBadStationTables) {
         EXPECT_EQ(result.exitCode, c.exitCode) << c.name << ": " << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
     }
+}
+
+}  // namespace
+
+// The 13 Romanian bulletins of 17-18 January 2023 as observations: 23 stations at 5 times, 69 of them
+// received more than once, and five late corrections that become the current versions.
+namespace {
+
+std::vector<std::string> romanianBulletins2023() {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator("tests/data/romania_2023")) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(ParseCli, DatesEveryReportAndLetsTheCorrectionsWin) {
+    const CliResult result = runCli(RunParseCli, romanianBulletins2023(), "");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::map<std::pair<std::string, std::string>, int> receipts;
+    std::map<std::string, int> currentPerTime;
+    std::vector<std::string> corrections;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        const QJsonObject o = jsonOf(line);
+        const std::string station = o["station"].toString().toStdString();
+        const std::string observed = o["observed_at"].toString().toStdString();
+        ++receipts[{station, observed}];
+        if (o["current"].toBool()) ++currentPerTime[observed];
+        if (!o["correction"].isNull()) {
+            EXPECT_TRUE(o["current"].toBool()) << line;
+            corrections.push_back(station + " " + observed + " " + o["correction"].toString().toStdString() +
+                                  " supersedes " + std::to_string(o["supersedes"].toInt()));
+        }
+        EXPECT_FALSE(o["received_at"].isNull()) << "every file has a WMO name";
+        EXPECT_TRUE(o["latitude"].isDouble() && o["name"].isString()) << line;
+    }
+    EXPECT_EQ(receipts.size(), 5u * 23u);
+    EXPECT_EQ(std::count_if(receipts.begin(), receipts.end(), [](const auto& r) { return r.second > 1; }),
+              69);
+    const std::map<std::string, int> expectedTimes = {{"2023-01-17T12:00:00Z", 23},
+                                                      {"2023-01-17T18:00:00Z", 23},
+                                                      {"2023-01-18T00:00:00Z", 23},
+                                                      {"2023-01-18T06:00:00Z", 23},
+                                                      {"2023-01-18T12:00:00Z", 23}};
+    EXPECT_EQ(currentPerTime, expectedTimes);
+    std::sort(corrections.begin(), corrections.end());
+    const std::vector<std::string> expectedCorrections = {
+        "15090 2023-01-17T18:00:00Z CCA supersedes 1", "15108 2023-01-17T12:00:00Z CCA supersedes 1",
+        "15280 2023-01-17T12:00:00Z CCB supersedes 1", "15280 2023-01-17T18:00:00Z CCB supersedes 1",
+        "15280 2023-01-18T00:00:00Z CCA supersedes 1"};
+    EXPECT_EQ(corrections, expectedCorrections);
+}
+
+TEST(ParseCli, ReadsStandardInputTwiceFromACopyAndFiltersByStationAndTime) {
+    const std::string text =
+        "202301171200 AAXX 17121 15280 01/90 92518 11047=\n"
+        "202301171800 AAXX 17181 15280 01/90 92518 11047=\n"
+        "202301171800 AAXX 17181 15090 01/90 92518 11047=\n";
+    const CliResult result =
+        runCli(RunParseCli, {"--csv", "--station", "15280", "--from", "2023-01-17T13", "-"}, text);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::istringstream lines(result.out);
+    std::string header, row, extra;
+    std::getline(lines, header);
+    std::getline(lines, row);
+    EXPECT_FALSE(std::getline(lines, extra)) << extra;
+    EXPECT_NE(header.find(",observed_at,received_at,correction,version,"), std::string::npos);
+    EXPECT_NE(row.find(",2023-01-17T18:00:00Z,,,1,,,,true,"), std::string::npos) << row;
+    EXPECT_EQ(runCli(RunParseCli, {"--date", "2023-13"}, "").exitCode, 2);
 }
 
 }  // namespace
