@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <variant>
 
 #include "chart/declutter.h"
@@ -232,12 +233,16 @@ void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& w
     }
 }
 
-QString footerText(const ChartResult& result) {
+QString footerText(const ChartRequest& request, const ChartResult& result) {
     QString text = QStringLiteral("%1 station models drawn").arg(result.drawn);
     if (result.drawn == 1) text = QStringLiteral("1 station model drawn");
     text += QStringLiteral("; %1 left out for lack of room").arg(result.leftOut);
     if (result.outsideMap > 0) text += QStringLiteral("; %1 outside the map").arg(result.outsideMap);
     text += QStringLiteral("; %1 without a known position").arg(result.withoutPosition);
+    if (request.reportsOfOtherTimes > 0)
+        text += QStringLiteral("; %1 reports of other times").arg(request.reportsOfOtherTimes);
+    if (request.replacedVersions > 0)
+        text += QStringLiteral("; %1 earlier versions and duplicates").arg(request.replacedVersions);
     return text;
 }
 
@@ -400,7 +405,10 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     result.centre = view.Centre();
 
     const QString title = QString::fromStdString(request.title);
-    PaintSurface surface(surfaceFormatOf(format), request.width, request.height, title);
+    std::optional<PaintSurface> ownSurface;
+    if (request.pdfDocument == nullptr)
+        ownSurface.emplace(surfaceFormatOf(format), request.width, request.height, title);
+    PaintSurface& surface = request.pdfDocument != nullptr ? *request.pdfDocument : *ownSurface;
     surface.FillRect(rectOf(frame), kSeaColor);
     const ClipRect window = view.VisibleWindow(CentralLongitude(result.area));
     const MapLayers layers =
@@ -435,11 +443,12 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     const QString credit = QString::fromLatin1(kMapCredit);
     const int creditWidth = metrics.Advance(credit);
     surface.Text(QPointF(width - kTextInset - creditWidth, footerTop), credit, font, kFooterColor);
-    surface.Text(
-        QPointF(kTextInset, footerTop),
-        metrics.Elided(footerText(result), request.width - 3 * static_cast<int>(kTextInset) - creditWidth),
-        font, kFooterColor);
+    surface.Text(QPointF(kTextInset, footerTop),
+                 metrics.Elided(footerText(request, result),
+                                request.width - 3 * static_cast<int>(kTextInset) - creditWidth),
+                 font, kFooterColor);
 
+    if (!ownSurface) return result;
     EncodedFile file = surface.Finish();
     if (!file.error.empty()) {
         result.errors.push_back(file.error);

@@ -13,6 +13,8 @@
 #include "plot/chart_observation.h"
 #include "plot/pixel_box.h"
 
+class PaintSurface;
+
 /// The file formats a chart is written in.
 enum class ChartFormat { Png, Svg, Pdf };
 
@@ -54,6 +56,14 @@ struct ChartRequest {
     /// Stations the caller could not place (not in the station table); counted in the footer.
     int stationsWithoutPosition = 0;
     CoastlineDetail coastlines = CoastlineDetail::Automatic;
+    /// Reports the caller did not draw because they are of other times than the chart's, and versions of
+    /// its observations that another version replaces (earlier versions, duplicates); counted in the
+    /// footer apart from the models left out for room.
+    int reportsOfOtherTimes = 0;
+    int replacedVersions = 0;
+    /// A PDF surface to draw the chart on as its next page, for a document of many charts (the caller
+    /// finishes it); the result then holds no bytes. Null: the chart is a file of its own.
+    PaintSurface* pdfDocument = nullptr;
 };
 
 /// What became of one station.

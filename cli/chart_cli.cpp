@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <filesystem>
 #include <istream>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,10 +16,13 @@
 #include "chart/chart_observation_of.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_support.h"
+#include "cli/numbered_name.h"
+#include "cli/observation_source.h"
 #include "cli/option_parser.h"
 #include "decode/report_decoder.h"
 #include "observation/station_table.h"
 #include "platform/image_file.h"
+#include "platform/paint_surface.h"
 #include "report/chart_title.h"
 #include "report/report_input.h"
 
@@ -28,9 +33,12 @@ namespace fs = std::filesystem;
 constexpr char kPrefix[] = "vantrel-cli chart: ";
 constexpr char kChartUsage[] =
     "Usage: vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] [-C DIR]\n"
-    "                         -o OUT [FILE]...\n"
-    "Draws every report of the FILEs (GTS bulletins or one report per line; '-' or none: standard input)\n"
-    "as a station model on a map: a surface chart, as PNG, SVG or PDF by OUT's ending.\n"
+    "                         [--time TIME|all] -o OUT [--store FILE | FILE...]\n"
+    "Draws the observations of one time of the FILEs (GTS bulletins or one report per line; '-' or none:\n"
+    "standard input) as station models on a map: a surface chart, as PNG, SVG or PDF by OUT's ending.\n"
+    "Each station is drawn once, in its current version (the latest correction). Without --time the chart\n"
+    "shows the latest main synoptic hour (00, 06, 12, 18 UTC) with the most stations; --time all draws one\n"
+    "chart per time: pages of one PDF, or PNG or SVG files numbered through the integer field in OUT (%d).\n"
     "\n"
     "  --area W,E,S,N    the area in degrees (west above east crosses the antimeridian); default: fitted\n"
     "                    to the stations\n"
@@ -41,18 +49,18 @@ constexpr char kChartUsage[] =
     "                    data/stations.tsv; stations it lacks are taken from the shipped table\n"
     "  -C DIR            read the symbols (DIR/res) and the map and station data (DIR/data) from DIR\n"
     "  -o OUT            the output file (.png, .svg or .pdf)\n"
-    "  --help            show this text\n"
+    "  --help            show this text\n" VANTREL_OBSERVATION_OPTIONS_HELP
     "Stations without a known position are listed on standard error. Exit status: 0 when a station was\n"
     "drawn, 1 when none could be, 2 on a usage error.\n";
 constexpr CommandText kChart = {kPrefix, kChartUsage};
-constexpr OptionRule kChartOptions[] = {
+constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 6>{{
     {"--area", OptionKind::LastValueWins},
     {"--proj", OptionKind::Value},
     {"--size", OptionKind::LastValueWins},
     {"--stations", OptionKind::Value},
     {"-C", OptionKind::Value},
     {"-o", OptionKind::Value},
-};
+}});
 
 struct Options {
     std::optional<ChartArea> area;
@@ -63,6 +71,7 @@ struct Options {
     std::optional<std::string> directory;
     std::optional<std::string> output;
     std::vector<std::string> files;
+    ObservationSelection selection;
 };
 
 // "1200x900": both sides whole numbers within the chart's limits.
@@ -108,6 +117,11 @@ std::variant<Options, std::string> chartOptions(const ParsedOptions& parsed) {
     options.directory = parsed.Value("-C");
     options.output = parsed.Value("-o");
     options.files = parsed.operands;
+    auto selection = ReadObservationSelection(parsed);
+    if (const auto* problem = std::get_if<std::string>(&selection)) return *problem;
+    options.selection = std::get<ObservationSelection>(std::move(selection));
+    if (options.selection.store && !options.files.empty())
+        return std::string("give either --store or files, not both");
     if (!options.output) return std::string("the output file is needed: -o OUT");
     if (!ChartFormatOf(*options.output)) {
         return "the output file must end in .png, .svg or .pdf: '" + *options.output + "'";
@@ -145,6 +159,52 @@ class UnplacedStations {
     std::vector<std::pair<std::string, std::string>> m_order;  // station, where its first report was
 };
 
+// The times to draw: the one asked for, every one, or by default the latest main synoptic hour with the
+// most stations (else the time with the most). Reports without a full time stand for a time of their own
+// (nothing): when none has one, that is the only time, as before the reports were dated.
+struct ChartTimes {
+    std::vector<std::optional<UtcTime>> chosen;
+    bool byDefault = false;
+    std::string why;
+};
+
+ChartTimes chartTimes(const std::vector<Observation>& observations, const ObservationSelection& selection) {
+    ChartTimes times;
+    std::map<std::optional<UtcTime>, std::set<std::string>> stationsAt;
+    for (const Observation& o : observations) {
+        if (o.version.current && !o.source.nil) stationsAt[o.version.observedAt].insert(o.version.station);
+    }
+    if (selection.query.time) {
+        if (stationsAt.count(selection.query.time) > 0) times.chosen.push_back(selection.query.time);
+        return times;
+    }
+    if (selection.allTimes) {
+        for (const auto& [time, stations] : stationsAt) times.chosen.push_back(time);
+        return times;
+    }
+    const auto isMainHour = [](const std::optional<UtcTime>& time) {
+        if (!time) return false;
+        const UtcParts p = SplitUtcTime(*time);
+        return p.minute == 0 && p.hour % 6 == 0;
+    };
+    bool anyMain = false;
+    for (const auto& entry : stationsAt) anyMain = anyMain || isMainHour(entry.first);
+    std::optional<std::optional<UtcTime>> best;
+    std::size_t most = 0;
+    for (const auto& [time, stations] : stationsAt) {
+        if (anyMain && !isMainHour(time)) continue;
+        // Later times come later in the map: ">=" keeps the latest of equal counts.
+        if (stations.size() >= most) {
+            most = stations.size();
+            best = time;
+        }
+    }
+    if (best) times.chosen.push_back(*best);
+    times.byDefault = stationsAt.size() > 1;
+    times.why = anyMain ? "the latest main hour with the most stations" : "the time with the most stations";
+    return times;
+}
+
 }  // namespace
 
 int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -180,52 +240,127 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
     }
     for (const std::string& warning : stations.Warnings()) err << kPrefix << warning << '\n';
 
-    ChartRequest request;
-    request.width = options.width;
-    request.height = options.height;
-    request.area = options.area;
-    request.projection = options.projection;
-    request.symbolRoot = root;
-    request.dataRoot = root;
+    ChartRequest base;
+    base.width = options.width;
+    base.height = options.height;
+    base.area = options.area;
+    base.projection = options.projection;
+    base.symbolRoot = root;
+    base.dataRoot = root;
 
-    ChartTitle title;
-    UnplacedStations unplaced;
-    SynopReport report;
-    const bool allRead = ReadReports(options.files, in, kPrefix, err, [&](const BulletinReport& source) {
-        if (source.nil) {
-            title.Add(source, nullptr);
-            return true;
-        }
-        DecodeReport(source.text, report);
-        title.Add(source, &report);
-        ChartObservation observation = ChartObservationOf(report, stations);
-        if (std::isnan(observation.latitude) || std::isnan(observation.longitude)) {
-            unplaced.Add(source);
-            ++request.stationsWithoutPosition;
-            return true;
-        }
-        request.stations.push_back(std::move(observation));
-        return true;
-    });
-    request.title = title.Text();
-    unplaced.List(err);
-    if (request.stations.empty() && request.stationsWithoutPosition == 0 && !request.area) {
+    // Every time is read, so that the chosen one's footer can count the others.
+    ObservationSelection everyTime = options.selection;
+    everyTime.query.time.reset();
+    const ObservationReading reading = LoadObservations(everyTime, options.files, in, kPrefix, err);
+    const bool allRead = reading.allRead;
+    const std::vector<Observation>& observations = reading.observations;
+    const ChartTimes times = chartTimes(observations, options.selection);
+    if (observations.empty()) {
         // An input that could not be read, or held no report, has been named: an area to fit the chart to
-        // would only be a second, wrong reason. NIL reports alone are the one case still to be told.
-        if (allRead) err << kPrefix << "no report to draw: every report is NIL\n";
+        // would only be a second, wrong reason.
+        if (allRead) err << kPrefix << "no report to draw\n";
         return kExitFailure;
+    }
+    if (times.chosen.empty() && !options.selection.query.time) {
+        err << kPrefix << "no report to draw: every report is NIL\n";
+        return kExitFailure;
+    }
+    if (times.chosen.empty()) {
+        err << kPrefix << "no observation at " << FormatUtcTime(*options.selection.query.time) << '\n';
+        return kExitFailure;
+    }
+    const ChartFormat format = *ChartFormatOf(*options.output);
+    std::optional<NumberedName> numbered;
+    const bool many = times.chosen.size() > 1;
+    if (many && format != ChartFormat::Pdf) {
+        numbered = ParseNumberedName(*options.output);
+        if (!numbered) {
+            return ReportUsageError(err, kPrefix,
+                                    "with --time all, OUT needs exactly one integer field such as %d or %04d "
+                                    "(or a .pdf ending, one page per time): '" +
+                                        *options.output + "'",
+                                    kChartUsage);
+        }
+    }
+    std::optional<PaintSurface> document;
+    if (many && format == ChartFormat::Pdf) {
+        document.emplace(SurfaceFormat::Pdf, base.width, base.height, QString::fromLatin1("Vantrel charts"));
     }
 
-    const ChartResult chart = RenderChart(request, *ChartFormatOf(*options.output));
-    for (const std::string& error : chart.errors) err << kPrefix << error << '\n';
-    if (chart.bytes.empty()) return kExitFailure;
-    if (const auto reason = WriteFileAtomically(*options.output, chart.bytes)) {
-        ReportFileUnwritable(err, kPrefix, *options.output, *reason);
+    int drawn = 0;
+    bool written = true;
+    for (std::size_t page = 0; page < times.chosen.size(); ++page) {
+        const std::optional<UtcTime>& time = times.chosen[page];
+        ChartRequest request = base;
+        ChartTitle title;
+        UnplacedStations unplaced;
+        bool anyDrawable = false;
+        for (const Observation& o : observations) {
+            if (o.version.observedAt != time) {
+                ++request.reportsOfOtherTimes;
+                continue;
+            }
+            if (!o.version.current) {
+                ++request.replacedVersions;
+                continue;
+            }
+            title.Add(o.source, o.source.nil ? nullptr : &o.report);
+            if (o.source.nil) continue;
+            anyDrawable = true;
+            ChartObservation observation = ChartObservationOf(o.report, stations);
+            if (std::isnan(observation.latitude) || std::isnan(observation.longitude)) {
+                unplaced.Add(o.source);
+                ++request.stationsWithoutPosition;
+                continue;
+            }
+            request.stations.push_back(std::move(observation));
+        }
+        if (time) title.SetTime(*time, page == 0 && times.byDefault ? times.why : std::string());
+        request.title = title.Text();
+        unplaced.List(err);
+        if (!anyDrawable && !request.area && !many) {
+            err << kPrefix << "no report to draw: every report is NIL\n";
+            return kExitFailure;
+        }
+        if (page > 0 && document) document->NewPage();
+        request.pdfDocument = document ? &*document : nullptr;
+        const ChartResult chart = RenderChart(request, format);
+        for (const std::string& error : chart.errors) err << kPrefix << error << '\n';
+        if (document) {
+            drawn += chart.drawn;
+            continue;
+        }
+        if (chart.bytes.empty()) return kExitFailure;
+        const std::string name = numbered ? numbered->format(page + 1) : *options.output;
+        // A chart on which nothing could be drawn replaces no earlier good one.
+        if (chart.drawn == 0) {
+            err << kPrefix << "no station could be drawn" << (many ? " at " + FormatUtcTime(*time) : "")
+                << '\n';
+            continue;
+        }
+        if (const auto reason = WriteFileAtomically(name, chart.bytes)) {
+            ReportFileUnwritable(err, kPrefix, name, *reason);
+            written = false;
+            continue;
+        }
+        drawn += chart.drawn;
+    }
+    if (document) {
+        const EncodedFile file = document->Finish();
+        if (!file.error.empty()) {
+            err << kPrefix << file.error << '\n';
+            return kExitFailure;
+        }
+        if (drawn > 0) {
+            if (const auto reason = WriteFileAtomically(*options.output, file.bytes)) {
+                ReportFileUnwritable(err, kPrefix, *options.output, *reason);
+                return kExitFailure;
+            }
+        }
+    }
+    if (drawn == 0) {
+        if (many || document) err << kPrefix << "no station could be drawn\n";
         return kExitFailure;
     }
-    if (chart.drawn == 0) {
-        err << kPrefix << "no station could be drawn\n";
-        return kExitFailure;
-    }
-    return allRead ? kExitOk : kExitFailure;
+    return allRead && written ? kExitOk : kExitFailure;
 }

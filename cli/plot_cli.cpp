@@ -16,6 +16,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_support.h"
+#include "cli/numbered_name.h"
 #include "cli/option_parser.h"
 #include "cli/report_argument.h"
 #include "command/decode_command.h"
@@ -46,31 +47,11 @@ constexpr char kPlotUsage[] =
     "  --help       show this text\n";
 constexpr char kPrefix[] = "vantrel-cli plot: ";
 
-// Width of a numbered file's integer field, at most two digits: a file name, not a report.
-constexpr int kMaxFieldWidthDigits = 2;
-
 enum class OutputFormat { Png, Bmp, Svg };
 
 constexpr CommandText kPlot = {kPrefix, kPlotUsage};
 constexpr OptionRule kPlotOptions[] = {
     {"-C", OptionKind::Value}, {"-o", OptionKind::Value}, {"--bulletins", OptionKind::Flag}};
-
-// OUT of the line mode: literal text around one printf-like integer field. The field is expanded here,
-// never by printf, since the pattern comes from the user.
-struct NumberedName {
-    std::string before;
-    std::string after;
-    bool zeroPadded = false;
-    int width = 0;
-
-    std::string format(unsigned long long number) const {
-        std::string digits = std::to_string(number);
-        if (static_cast<int>(digits.size()) < width) {
-            digits.insert(0, static_cast<std::size_t>(width) - digits.size(), zeroPadded ? '0' : ' ');
-        }
-        return before + digits + after;
-    }
-};
 
 std::optional<OutputFormat> formatOf(const std::string& name) {
     std::string lower = name;
@@ -85,43 +66,6 @@ std::optional<OutputFormat> formatOf(const std::string& name) {
     if (endsWith(".bmp")) return OutputFormat::Bmp;
     if (endsWith(".svg")) return OutputFormat::Svg;
     return std::nullopt;
-}
-
-// Accepts %% and exactly one field %[0][width]d or %[0][width]i, width 1 to 99; nothing else after a '%'.
-std::optional<NumberedName> parseNumberedName(const std::string& pattern) {
-    NumberedName name;
-    bool haveField = false;
-    std::string literal;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '%') {
-            literal += pattern[i];
-            continue;
-        }
-        ++i;
-        if (i < pattern.size() && pattern[i] == '%') {
-            literal += '%';
-            continue;
-        }
-        if (haveField) return std::nullopt;
-        if (i < pattern.size() && pattern[i] == '0') {
-            name.zeroPadded = true;
-            ++i;
-        }
-        int widthDigits = 0;
-        if (i < pattern.size() && pattern[i] == '0') return std::nullopt;
-        while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') {
-            if (++widthDigits > kMaxFieldWidthDigits) return std::nullopt;
-            name.width = name.width * 10 + (pattern[i] - '0');
-            ++i;
-        }
-        if (i == pattern.size() || (pattern[i] != 'd' && pattern[i] != 'i')) return std::nullopt;
-        haveField = true;
-        name.before = std::move(literal);
-        literal.clear();
-    }
-    if (!haveField) return std::nullopt;
-    name.after = std::move(literal);
-    return name;
 }
 
 bool writeFile(const fs::path& path, std::string_view bytes, std::ostream& err) {
@@ -199,7 +143,7 @@ int RunPlotCli(const std::vector<std::string>& args, std::istream& in, std::ostr
     }
     std::optional<NumberedName> numberedName;
     if (!report) {
-        numberedName = parseNumberedName(output);
+        numberedName = ParseNumberedName(output);
         if (!numberedName) {
             const std::string reading =
                 bulletins ? "with --bulletins" : "reading reports from standard input";

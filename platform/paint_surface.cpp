@@ -282,6 +282,15 @@ void PaintSurface::EndGroup() {
     d.svgBody += "</g>\n";
 }
 
+bool PaintSurface::NewPage() {
+    Device& d = *m_device;
+    if (d.format != SurfaceFormat::Pdf || d.finished) return false;
+    if (d.inGroup) EndGroup();
+    if (!d.pdf->newPage()) return false;
+    d.painter.fillRect(QRectF(0, 0, d.width, d.height), Qt::white);
+    return true;
+}
+
 EncodedFile PaintSurface::Finish() {
     Device& d = *m_device;
     if (d.finished) return {{}, "the picture was already finished"};

@@ -80,6 +80,10 @@ class PaintSurface {
     void BeginGroup(QPointF origin, const std::vector<GroupAttribute>& attributes);
     void EndGroup();
 
+    /// Starts the next page of a PDF, white, the same size: one document of many pictures. False (and
+    /// nothing happens) for the other formats, which hold one picture.
+    bool NewPage();
+
     /// Ends the drawing and encodes the file. Later drawing does nothing.
     EncodedFile Finish();
 

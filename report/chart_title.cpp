@@ -1,6 +1,13 @@
 #include "report/chart_title.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
+
+void ChartTitle::SetTime(UtcTime time, std::string why) {
+    m_time = time;
+    m_why = std::move(why);
+}
 
 void ChartTitle::Add(const BulletinReport& source, const SynopReport* report) {
     if (source.origin.heading &&
@@ -13,19 +20,38 @@ void ChartTitle::Add(const BulletinReport& source, const SynopReport* report) {
 
 std::string ChartTitle::Text() const {
     std::string title;
+    // Bulletins of one centre and time are one set, their corrections (BBB) named after it.
     bool shared = !m_headings.empty();
     for (const BulletinHeading& heading : m_headings) {
-        shared = shared && heading.centre == m_headings.front().centre &&
-                 heading.time == m_headings.front().time && heading.amendment.empty();
+        shared =
+            shared && heading.centre == m_headings.front().centre && heading.time == m_headings.front().time;
     }
     if (m_headings.empty()) {
         title = "SYNOP reports";
     } else if (shared) {
+        std::vector<std::string> designators;
+        std::vector<std::string> amendments;
+        bool anyOriginal = false;
         for (const BulletinHeading& heading : m_headings) {
+            if (std::find(designators.begin(), designators.end(), heading.designator) == designators.end())
+                designators.push_back(heading.designator);
+            if (heading.amendment.empty()) {
+                anyOriginal = true;
+            } else if (std::find(amendments.begin(), amendments.end(), heading.amendment) ==
+                       amendments.end()) {
+                amendments.push_back(heading.amendment);
+            }
+        }
+        std::sort(amendments.begin(), amendments.end());
+        for (const std::string& designator : designators) {
             if (!title.empty()) title += '/';
-            title += heading.designator;
+            title += designator;
         }
         title += ' ' + m_headings.front().centre + ' ' + m_headings.front().time;
+        for (std::size_t i = 0; i < amendments.size(); ++i) {
+            title += i > 0 ? ", " : anyOriginal ? " with " : " ";
+            title += amendments[i];
+        }
     } else {
         constexpr std::size_t kMostNamed = 3;
         for (std::size_t i = 0; i < m_headings.size() && i < kMostNamed; ++i) {
@@ -34,6 +60,15 @@ std::string ChartTitle::Text() const {
         }
         if (m_headings.size() > kMostNamed)
             title += " and " + std::to_string(m_headings.size() - kMostNamed) + " more";
+    }
+    if (m_time) {
+        const UtcParts p = SplitUtcTime(*m_time);
+        char when[40];
+        std::snprintf(when, sizeof when, ": %04d-%02d-%02d %02d:%02d UTC", p.year, p.month, p.day, p.hour,
+                      p.minute);
+        title += when;
+        if (!m_why.empty()) title += " (" + m_why + ")";
+        return title;
     }
     const auto common = std::max_element(m_times.begin(), m_times.end(),
                                          [](const auto& a, const auto& b) { return a.second < b.second; });

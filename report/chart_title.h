@@ -1,12 +1,14 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "decode/bulletin_reader.h"
 #include "decode/synop_report.h"
+#include "observation/utc_time.h"
 
 /// The title of a chart of many reports, gathered as the reports are read: the bulletins' headings and the
 /// day and hour most reports give.
@@ -22,7 +24,14 @@ class ChartTitle {
     /// claims they are all of one.
     std::string Text() const;
 
+    /// The chart shows the observations of one time: the title gives it as a full date in place of the
+    /// commonest day and hour, with `why` after it in brackets when not empty ("latest main hour with the
+    /// most stations").
+    void SetTime(UtcTime time, std::string why);
+
   private:
+    std::optional<UtcTime> m_time;
+    std::string m_why;
     std::vector<BulletinHeading> m_headings;
     std::map<std::pair<int, int>, int> m_times;  // reports by day and hour
 };

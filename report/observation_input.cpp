@@ -30,19 +30,18 @@ ObservationReading ReadObservations(const std::vector<std::string>& inputs, std:
     DateContext dates = context;
     std::string datedFile;
     bool firstReport = true;
-    reading.allRead = ReadAndCountReports(inputs, in, prefix, err, [&](const BulletinReport& source) {
-                          if (firstReport || source.origin.file != datedFile) {
-                              firstReport = false;
-                              datedFile = source.origin.file;
-                              dates.fileReceipt = ReceiptTimeOfFileName(datedFile);
-                          }
-                          Observation& o = reading.observations.emplace_back();
-                          o.source = source;
-                          DecodeReport(source.text, o.report);
-                          o.version =
-                              ObservationVersionOf(source, o.report, dates, reading.observations.size() - 1);
-                          return true;
-                      }).allRead;
+    reading.allRead = ReadReports(inputs, in, prefix, err, [&](const BulletinReport& source) {
+        if (firstReport || source.origin.file != datedFile) {
+            firstReport = false;
+            datedFile = source.origin.file;
+            dates.fileReceipt = ReceiptTimeOfFileName(datedFile);
+        }
+        Observation& o = reading.observations.emplace_back();
+        o.source = source;
+        DecodeReport(source.text, o.report);
+        o.version = ObservationVersionOf(source, o.report, dates, reading.observations.size() - 1);
+        return true;
+    });
     std::vector<ObservationVersion> versions;
     versions.reserve(reading.observations.size());
     for (Observation& o : reading.observations) versions.push_back(std::move(o.version));

@@ -45,7 +45,7 @@ void KeepWanted(std::vector<Observation>& observations, const ObservationQuery& 
 
 /// What ReadObservations found.
 struct ObservationReading {
-    bool allRead = true;  ///< every input could be read
+    bool allRead = true;  ///< every input could be read, and some input held a report
     std::vector<Observation> observations;
 };
 

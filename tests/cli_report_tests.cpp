@@ -36,6 +36,13 @@ QJsonObject jsonOf(const std::string& line) {
     return document.object();
 }
 
+std::vector<std::string> romanianBulletins2023() {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator("tests/data/romania_2023")) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 // Both Cuban bulletins: every station report in order, NIL ones listed as such.
 TEST(ParseCli, GivesOneObjectPerStationReportOfBothBulletins) {
     const CliResult result = runCli(RunParseCli, {kCubanBulletins}, "");
@@ -494,7 +501,9 @@ TEST(BulletinsOption, DecodeAndPlotEveryReportOfTheBulletins) {
 TEST(ChartCli, ChartsTheBulletinsAndListsWhatItCannotPlace) {
     QTemporaryDir scratch;
     const fs::path svg = fs::path(scratch.path().toStdString()) / "cuba.svg";
-    const CliResult result = runCli(RunChartCli, {"-o", svg.string(), kCubanBulletins}, "");
+    // The bulletins' file name gives no month: the user does.
+    const CliResult result =
+        runCli(RunChartCli, {"-o", svg.string(), "--date", "2022-03", kCubanBulletins}, "");
     ASSERT_EQ(result.exitCode, kExitOk) << result.err;
     const std::vector<std::string> unplaced = linesOf(result.err);
     ASSERT_EQ(unplaced.size(), 6u) << result.err;
@@ -520,7 +529,59 @@ TEST(ChartCli, ChartsTheBulletinsAndListsWhatItCannotPlace) {
     // 66 reports but the two NIL ones, 6 of them without a position: the rest are drawn or left out.
     EXPECT_EQ(drawn.size() + std::stoul(footer[2].str()), 60u);
     EXPECT_NE(chart.find("6 without a known position"), std::string::npos);
-    EXPECT_NE(chart.find("SMCU20/SMCU40 MUHV 310000: day 31, 00 UTC"), std::string::npos);
+    EXPECT_NE(chart.find("SMCU20/SMCU40 MUHV 310000: 2022-03-31 00:00 UTC"), std::string::npos);
+}
+
+// Of bulletins of several times, one time is drawn, each station once in its current version; the footer
+// counts the rest apart from the models left out for room.
+TEST(ChartCli, DrawsOneTimeWithTheCurrentVersionsOrEveryTimeOnItsOwnPage) {
+    QTemporaryDir scratch;
+    const fs::path folder(scratch.path().toStdString());
+    std::vector<std::string> args = {"-o", (folder / "latest.svg").string()};
+    const std::vector<std::string> bulletins = romanianBulletins2023();
+    args.insert(args.end(), bulletins.begin(), bulletins.end());
+    CliResult result = runCli(RunChartCli, args, "");
+    ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+    std::string chart = readFile(folder / "latest.svg");
+    EXPECT_NE(
+        chart.find("SMRO01 YRBK 181200: 2023-01-18 12:00 UTC (the latest main hour with the most stations)"),
+        std::string::npos);
+
+    args[1] = (folder / "noon.svg").string();
+    args.insert(args.begin(), {"--time", "2023-01-17T12"});
+    result = runCli(RunChartCli, args, "");
+    ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+    chart = readFile(folder / "noon.svg");
+    EXPECT_NE(chart.find("SMRO01 YRBK 171200 with CCA, CCB: 2023-01-17 12:00 UTC<"), std::string::npos);
+    std::smatch footer;
+    ASSERT_TRUE(
+        std::regex_search(chart, footer,
+                          std::regex("([0-9]+) station models drawn; ([0-9]+) left out for lack of room; 0 "
+                                     "without a known position; 141 reports of other times; 25 earlier "
+                                     "versions and duplicates")));
+    EXPECT_EQ(std::stoi(footer[1].str()) + std::stoi(footer[2].str()), 23);
+
+    args[1] = "2023-01-17T13";
+    args[3] = (folder / "none.svg").string();
+    result = runCli(RunChartCli, args, "");
+    EXPECT_EQ(result.exitCode, kExitFailure);
+    EXPECT_EQ(result.err, "vantrel-cli chart: no observation at 2023-01-17T13:00:00Z\n");
+    EXPECT_FALSE(fs::exists(folder / "none.svg"));
+
+    args[1] = "all";
+    args[3] = (folder / "times.pdf").string();
+    ASSERT_EQ(runCli(RunChartCli, args, "").exitCode, kExitOk);
+    const std::string pdf = readFile(folder / "times.pdf");
+    const std::regex pageObject("/Type /Page\\b");
+    EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), pageObject), std::sregex_iterator()),
+              5);
+    args[3] = (folder / "time.png").string();
+    EXPECT_EQ(runCli(RunChartCli, args, "").exitCode, kExitUsage);
+    args[3] = (folder / "time%d.png").string();
+    ASSERT_EQ(runCli(RunChartCli, args, "").exitCode, kExitOk);
+    for (int page = 1; page <= 5; ++page)
+        EXPECT_TRUE(fs::exists(folder / ("time" + std::to_string(page) + ".png")));
+    EXPECT_FALSE(fs::exists(folder / "time6.png"));
 }
 
 // A station without a known position is named once, with the count of its reports; after an input that
@@ -614,13 +675,6 @@ TEST(ChartCli, UsageErrorsNothingToDrawAndBadStationTables) {
 // The 13 Romanian bulletins of 17-18 January 2023 as observations: 23 stations at 5 times, 69 of them
 // received more than once, and five late corrections that become the current versions.
 namespace {
-
-std::vector<std::string> romanianBulletins2023() {
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator("tests/data/romania_2023")) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 TEST(ParseCli, DatesEveryReportAndLetsTheCorrectionsWin) {
     const CliResult result = runCli(RunParseCli, romanianBulletins2023(), "");
