@@ -52,14 +52,18 @@ constexpr char kParseUsage[] =
 
 constexpr char kExplainPrefix[] = "vantrel-cli explain: ";
 constexpr char kExplainUsage[] =
-    "Usage: vantrel-cli explain [REPORT | FILE]...\n"
+    "Usage: vantrel-cli explain [--station LIST] [--from T] [--to T] [--time T] [--date YYYY-MM]\n"
+    "                           [--store FILE | REPORT | FILE...]\n"
     "Shows each group of each report beside its meaning, value, unit and diagnosis, and what a report "
     "lacks.\n"
     "Reads SYNOP, SHIP and SYNOP MOBIL reports, as GTS bulletins or one report per line, from each FILE as\n"
     "parse does, or a REPORT given as one quoted argument (\"AAXX 22091 12105 ...\").\n"
     "FILE '-' or no argument reads standard input.\n"
     "\n"
-    "  --help   show this text\n";
+    "With an option that chooses observations, each report's heading also gives its observation's time and\n"
+    "version.\n"
+    "\n"
+    "  --help            show this text\n" VANTREL_OBSERVATION_OPTIONS_HELP;
 
 constexpr CommandText kParse = {kParsePrefix, kParseUsage};
 constexpr CommandText kExplain = {kExplainPrefix, kExplainUsage};
@@ -298,12 +302,38 @@ int RunParseCli(const std::vector<std::string>& args, std::istream& in, std::ost
 
 int RunExplainCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err) {
-    const std::variant<ParsedOptions, int> parsed = ReadOptions(args, {}, kExplain, out, err);
+    const std::variant<ParsedOptions, int> parsed =
+        ReadOptions(args, kObservationOptions, kExplain, out, err);
     if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
-    const std::vector<std::string>& operands = std::get<ParsedOptions>(parsed).operands;
+    const ParsedOptions& options = std::get<ParsedOptions>(parsed);
+    const std::vector<std::string>& operands = options.operands;
     if (RefusedAsUnquotedReport(operands, err, kExplainPrefix, kExplainUsage)) return kExitUsage;
+    if (!options.given.empty()) {
+        // Observations chosen by station and time: from the store, or from the files read in full.
+        const auto selected = ReadObservationSelection(options);
+        if (const auto* usage = std::get_if<std::string>(&selected)) {
+            return ReportUsageError(err, kExplainPrefix, *usage, kExplainUsage);
+        }
+        const ObservationSelection& selection = std::get<ObservationSelection>(selected);
+        if (selection.store && !operands.empty()) {
+            return ReportUsageError(err, kExplainPrefix, "give either --store or files, not both",
+                                    kExplainUsage);
+        }
+        const ObservationReading reading = LoadObservations(selection, operands, in, kExplainPrefix, err);
+        BlockOutput output(out);
+        for (const Observation& o : reading.observations) {
+            const ObservationFacts facts{&o.version, nullptr};
+            AppendExplanation(output.Buffer(), o.source, o.source.nil ? nullptr : &o.report, &facts);
+            output.Written();
+            if (output.Failed()) break;
+        }
+        if (!output.Flush()) return ReportOutputUnwritable(err, kExplainPrefix, output.FailureReason());
+        return reading.allRead ? kExitOk : kExitFailure;
+    }
 
-    ReportBatch batch(out, AppendExplanation);
+    ReportBatch batch(out, [](std::string& text, const BulletinReport& source, const SynopReport* report) {
+        AppendExplanation(text, source, report);
+    });
     bool allRead = true;
     if (operands.empty()) {
         allRead = ReadReports({}, in, kExplainPrefix, err, batch.Sink(), true);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -812,7 +813,8 @@ void AppendReportCsvRow(std::string& out, const BulletinReport& source, const Sy
     out += '\n';
 }
 
-void AppendExplanation(std::string& out, const BulletinReport& source, const SynopReport* report) {
+void AppendExplanation(std::string& out, const BulletinReport& source, const SynopReport* report,
+                       const ObservationFacts* facts) {
     out += source.origin.file.empty() ? "-" : source.origin.file;
     out += ':';
     appendInteger(out, static_cast<long long>(source.origin.line));
@@ -829,13 +831,34 @@ void AppendExplanation(std::string& out, const BulletinReport& source, const Syn
         out += " report of ";
         out += source.station;
     }
+    if (const ObservationVersion* v = facts != nullptr ? facts->version : nullptr) {
+        if (v->observedAt) {
+            const UtcParts p = SplitUtcTime(*v->observedAt);
+            char when[48];
+            std::snprintf(when, sizeof when, ", observed %04d-%02d-%02d %02d:%02d UTC", p.year, p.month,
+                          p.day, p.hour, p.minute);
+            out += when;
+        }
+        out += ", version ";
+        appendInteger(out, v->version);
+        if (v->revision.kind != BulletinRevision::Original) out += " (" + v->revision.text() + ")";
+        if (v->current) out += ", current";
+        if (v->duplicateOf > 0) {
+            out += ", a duplicate of version ";
+            appendInteger(out, v->duplicateOf);
+        } else if (v->supersededBy > 0) {
+            out += ", replaced by version ";
+            appendInteger(out, v->supersededBy);
+        }
+    }
     if (report == nullptr) {
         out += ": NIL, the station sent no observation\n  ";
         out += source.text;
         out += "\n\n";
         return;
     }
-    if (!source.stray && report->day.isReported() && report->hour.isReported()) {
+    const bool dated = facts != nullptr && facts->version != nullptr && facts->version->observedAt;
+    if (!dated && !source.stray && report->day.isReported() && report->hour.isReported()) {
         out += ", day ";
         appendInteger(out, report->day.value);
         out += " at ";

@@ -36,4 +36,7 @@ void AppendReportCsvRow(std::string& out, const BulletinReport& source, const Sy
 
 /// One report for people (the `explain` output): a heading line, then each group beside its meaning, values,
 /// units and diagnosis.
-void AppendExplanation(std::string& out, const BulletinReport& source, const SynopReport* report);
+/// With `facts`, the heading line also gives the observation's time and version ("observed 2023-01-17 12:00
+/// UTC, version 3 of 3: CCB, current").
+void AppendExplanation(std::string& out, const BulletinReport& source, const SynopReport* report,
+                       const ObservationFacts* facts = nullptr);

@@ -434,7 +434,7 @@ TEST(ExplainCli, ReadsFilesStandardInputAndQuotedReports) {
     EXPECT_EQ(missing.err,
               "vantrel-cli explain: cannot read 'tests/data/no-such-file': No such file or directory\n");
     const CliResult help = runCli(RunExplainCli, {"--help"}, "");
-    EXPECT_NE(help.out.find("Usage: vantrel-cli explain [REPORT | FILE]..."), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("Usage: vantrel-cli explain [--station LIST]"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("FILE '-' or no argument reads standard input"), std::string::npos) << help.out;
 }
 
@@ -730,6 +730,31 @@ TEST(ParseCli, ReadsStandardInputTwiceFromACopyAndFiltersByStationAndTime) {
     EXPECT_NE(header.find(",observed_at,received_at,correction,version,"), std::string::npos);
     EXPECT_NE(row.find(",2023-01-17T18:00:00Z,,,1,,,,true,"), std::string::npos) << row;
     EXPECT_EQ(runCli(RunParseCli, {"--date", "2023-13"}, "").exitCode, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// explain with an option that chooses observations reads them as parse does and names each one's version.
+TEST(ExplainCli, NamesTheVersionOfEachObservationChosen) {
+    std::vector<std::string> args = {"--station", "15280", "--time", "2023-01-17T12"};
+    const std::vector<std::string> bulletins = romanianBulletins2023();
+    args.insert(args.end(), bulletins.begin(), bulletins.end());
+    const CliResult result = runCli(RunExplainCli, args, "");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> headings;
+    for (const std::string& line : linesOf(result.out)) {
+        if (!line.empty() && line[0] != ' ') headings.push_back(line.substr(line.find(": ") + 2));
+    }
+    const std::vector<std::string> expected = {
+        "AAXX report of 15280, observed 2023-01-17 12:00 UTC, version 3 (CCB), current: every group decoded",
+        "AAXX report of 15280, observed 2023-01-17 12:00 UTC, version 1, replaced by version 3: every group "
+        "decoded",
+        "AAXX report of 15280, observed 2023-01-17 12:00 UTC, version 2, a duplicate of version 1: every "
+        "group "
+        "decoded"};
+    EXPECT_EQ(headings, expected);
 }
 
 }  // namespace
