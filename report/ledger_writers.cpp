@@ -310,8 +310,8 @@ void appendHtmlFaults(std::string& out, const NetworkLedger& ledger) {
 }
 
 std::string periodText(const NetworkLedger& ledger) {
-    if (!ledger.from || !ledger.to) return "no observation in the period";
-    return "from " + dateTime(*ledger.from) + " to " + dateTime(*ledger.to) + " UTC, expected at " +
+    if (!ledger.from || !ledger.to) return ": no observation in the period";
+    return " from " + dateTime(*ledger.from) + " to " + dateTime(*ledger.to) + " UTC, expected at " +
            hoursText(ledger.hours) + " UTC";
 }
 
@@ -345,7 +345,7 @@ std::string EscapeHtml(std::string_view text) {
 }
 
 void AppendLedgerText(std::string& out, const NetworkLedger& ledger) {
-    out += "Network ledger " + periodText(ledger) + "\n";
+    out += "Network ledger" + periodText(ledger) + "\n";
     appendSummaryLines(out, ledger, SummariseLedger(ledger));
     if (!ledger.times.empty() && !ledger.stations.empty()) appendGrid(out, ledger);
     appendRevisions(out, ledger, true);
@@ -392,8 +392,8 @@ void AppendLedgerHtml(std::string& out, const NetworkLedger& ledger) {
     out +=
         ".legend .missing{background:#d73027;color:#fff}.legend .nil{background:#878787;color:#fff}"
         ".legend .corrected{outline:2px solid #4575b4;outline-offset:-3px}";
-    out +=
-        "</style>\n</head>\n<body>\n<h1>Network ledger</h1>\n<p>" + EscapeHtml(periodText(ledger)) + "</p>\n";
+    out += "</style>\n</head>\n<body>\n<h1>Network ledger</h1>\n<p>" +
+           EscapeHtml("Reports" + periodText(ledger)) + "</p>\n";
     std::string counts;
     appendSummaryLines(counts, ledger, s);
     out += "<p>";

@@ -329,7 +329,9 @@ std::vector<int> MainSynopticHours() { return {0, 6, 12, 18}; }
 std::optional<std::vector<int>> ParseExpectedHours(std::string_view text) {
     const auto readNumber = [](std::string_view digits) -> std::optional<int> {
         int value = 0;
-        if (digits.empty() || digits.size() > 2) return std::nullopt;
+        const bool figures =
+            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digits.empty() || digits.size() > 2 || !figures) return std::nullopt;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
         return value;
@@ -420,6 +422,11 @@ NetworkLedger BuildNetworkLedger(std::span<const Observation> observations, cons
         if (!plan.to && (!ledger.to || *at > *ledger.to)) ledger.to = at;
     }
 
+    // Without observations a period given only in part has no end.
+    const bool period = ledger.from && ledger.to;
+    if (!period) ledger.from = ledger.to = std::nullopt;
+    const auto inPeriod = [&](UtcTime time) { return period && time >= *ledger.from && time <= *ledger.to; };
+
     // The versions of each observation in the period, by station and time.
     std::map<std::pair<std::string, UtcTime>, std::vector<const Observation*>> received;
     std::set<std::string> seenStations;
@@ -431,7 +438,7 @@ NetworkLedger BuildNetworkLedger(std::span<const Observation> observations, cons
             ++withoutTime;
             continue;
         }
-        if (!ledger.from || *at < *ledger.from || *at > *ledger.to) continue;
+        if (!inPeriod(*at)) continue;
         received[{o.version.station, *at}].push_back(&o);
         seenStations.insert(o.version.station);
     }
@@ -440,7 +447,7 @@ NetworkLedger BuildNetworkLedger(std::span<const Observation> observations, cons
     ledger.stations = wantedStations.empty()
                           ? std::vector<std::string>(seenStations.begin(), seenStations.end())
                           : std::vector<std::string>(wantedStations.begin(), wantedStations.end());
-    if (ledger.from && !ledger.hours.empty()) {
+    if (period && !ledger.hours.empty()) {
         UtcTime time = startOfHour(*ledger.from);
         if (time < *ledger.from) time += hours{1};
         for (; time <= *ledger.to; time += hours{1}) {
