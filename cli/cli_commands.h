@@ -31,3 +31,8 @@ int RunExplainCli(const std::vector<std::string>& args, std::istream& in, std::o
 /// `vantrel-cli chart [--area W,E,S,N] [--proj P] [--size WxH] [--stations FILE] -o OUT [FILE]...`: the
 /// reports drawn as station models on a map.
 int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+/// `vantrel-cli monitor [--stations LIST] [--hours LIST] [--csv | --html OUT] [FILE]...`: the network's
+/// ledger of received, missing, late, repeated and corrected reports per station and expected time.
+int RunMonitorCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                  std::ostream& err);
