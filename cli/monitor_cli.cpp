@@ -52,18 +52,6 @@ constexpr std::array<OptionRule, 4> kMonitorOwnOptions = {{
 }};
 constexpr auto kMonitorOptions = WithObservationOptions(kMonitorOwnOptions);
 
-std::vector<std::string> stationList(std::string_view text) {
-    std::vector<std::string> stations;
-    while (!text.empty()) {
-        const std::size_t comma = text.find(',');
-        const std::string_view item = text.substr(0, comma);
-        if (!item.empty()) stations.emplace_back(item);
-        if (comma == std::string_view::npos) break;
-        text.remove_prefix(comma + 1);
-    }
-    return stations;
-}
-
 // Nothing when the page was written; otherwise why not.
 std::optional<std::string> writeFile(const std::string& path, std::string_view bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -89,7 +77,7 @@ int RunMonitorCli(const std::vector<std::string>& args, std::istream& in, std::o
     }
     ObservationSelection& selection = std::get<ObservationSelection>(read);
     if (const auto stations = options.Value("--stations")) {
-        selection.query.stations = stationList(*stations);
+        selection.query.stations = SplitCommaList(*stations);
         if (selection.query.stations.empty()) {
             return ReportUsageError(err, kPrefix, "--stations needs at least one station", usage());
         }

@@ -5,9 +5,7 @@
 
 #include "observation/utc_time.h"
 
-namespace {
-
-std::vector<std::string> splitList(std::string_view text) {
+std::vector<std::string> SplitCommaList(std::string_view text) {
     std::vector<std::string> items;
     while (!text.empty()) {
         const std::size_t comma = text.find(',');
@@ -18,6 +16,8 @@ std::vector<std::string> splitList(std::string_view text) {
     }
     return items;
 }
+
+namespace {
 
 // A time option's value; a date alone at `to` means the end of that day.
 std::optional<UtcTime> readTime(std::string_view text, bool endOfDay) {
@@ -33,7 +33,7 @@ std::variant<ObservationSelection, std::string> ReadObservationSelection(const P
     selection.store = options.Value("--store");
     selection.dates.now = CurrentUtcTime();
     if (const auto stations = options.Value("--station")) {
-        selection.query.stations = splitList(*stations);
+        selection.query.stations = SplitCommaList(*stations);
         if (selection.query.stations.empty()) return std::string("--station needs at least one station");
     }
     const auto timeOption = [&](std::string_view name, bool endOfDay,

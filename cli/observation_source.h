@@ -44,6 +44,9 @@ constexpr std::array<OptionRule, N + kObservationOptions.size()> WithObservation
     "  --date YYYY-MM    the month of reports whose file name and line give none (default: this month)\n"
 inline constexpr char kObservationOptionsHelp[] = VANTREL_OBSERVATION_OPTIONS_HELP;
 
+/// The items of a list given as "a,b,c"; empty items are dropped.
+std::vector<std::string> SplitCommaList(std::string_view text);
+
 /// What the observation options chose.
 struct ObservationSelection {
     std::optional<std::string> store;
