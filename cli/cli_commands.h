@@ -31,3 +31,8 @@ int RunExplainCli(const std::vector<std::string>& args, std::istream& in, std::o
 /// `vantrel-cli chart [--area W,E,S,N] [--proj P] [--size WxH] [--stations FILE] -o OUT [FILE]...`: the
 /// reports drawn as station models on a map.
 int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+/// `vantrel-cli meteogram --station IIiii [--from T] [--to T] [--size WxH] -o OUT [--store FILE | FILE...]`:
+/// one station's observations drawn over time in stacked panels.
+int RunMeteogramCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                    std::ostream& err);

@@ -20,6 +20,8 @@ constexpr char kUsage[] =
     "       vantrel-cli explain [REPORT | FILE]...\n"
     "       vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] [-C DIR] "
     "-o OUT [FILE]...\n"
+    "       vantrel-cli meteogram --station IIiii [--from TIME] [--to TIME] [--size WxH] [-C DIR] -o OUT\n"
+    "                             [--store FILE | FILE...]\n"
     "       vantrel-cli --help | --version\n"
     "\n"
     "decode  prints the decoded record of each SYNOP report as one JSON object per line\n"
@@ -27,8 +29,9 @@ constexpr char kUsage[] =
     "parse   reads every group of every report of GTS bulletins and diagnoses it: JSON lines or CSV\n"
     "explain shows each group of a report beside its meaning and diagnosis\n"
     "chart   draws the reports as station models on a map (.png, .svg or .pdf)\n"
-    "With no REPORT, reports are read from standard input, one per line; with --bulletins, parse, explain\n"
-    "and chart, the input may also be GTS bulletins.\n"
+    "meteogram draws one station's observations over time (.png, .svg or .pdf)\n"
+    "With no REPORT, reports are read from standard input, one per line; with --bulletins, parse, explain,\n"
+    "chart and meteogram, the input may also be GTS bulletins.\n"
     "Run 'vantrel-cli COMMAND --help' for the options of a command.\n";
 
 // A batch allocates and frees the same few hundred kilobytes (image, compressor state) for every report.
@@ -62,7 +65,8 @@ int main(int argc, char** argv) {
     if (command == "decode") return RunDecodeCli(args, std::cin, std::cout, std::cerr);
     if (command == "parse") return RunParseCli(args, std::cin, std::cout, std::cerr);
     if (command == "explain") return RunExplainCli(args, std::cin, std::cout, std::cerr);
-    if (command == "plot" || command == "chart") return RunDrawModule(argc, argv, std::cerr);
+    if (command == "plot" || command == "chart" || command == "meteogram")
+        return RunDrawModule(argc, argv, std::cerr);
     return ReportUsageError(std::cerr, "vantrel-cli: ",
                             command.empty() ? "a command is needed" : "unknown command '" + command + "'",
                             kUsage);
