@@ -43,7 +43,7 @@ constexpr double kPrecipitationShare = 1.4;
 constexpr double kLeastTickPixels = 26;
 constexpr double kLeastHourLabelPixels = 34;
 constexpr double kSymbolGap = 3;
-constexpr double kLeastBarbSpacing = 18;
+constexpr double kLeastBarbSpacing = 24;
 
 // The wind symbol along the time axis: a staff from the observation's point, short enough that a wind from
 // north or south stays within its row.
@@ -362,7 +362,7 @@ class Painter {
             const QString text = oktas == 10 ? QStringLiteral("/") : QString::number(oktas);
             const double left = std::round(m_layout.X(point.time) - stamp->Width() / 2.0);
             const double right = left + stamp->Width() + 2 + m_smallMetrics.Advance(text);
-            if (left < lastRight + kSymbolGap || right > box.right) continue;
+            if (left < lastRight + 2 * kSymbolGap || right > box.right) continue;
             m_surface.Stamp(QPointF(left, std::round(middle - stamp->Height() / 2.0)), *stamp);
             m_surface.Text(
                 QPointF(left + stamp->Width() + 2, std::round(middle - m_smallMetrics.Height() / 2.0)), text,
@@ -528,7 +528,12 @@ class Painter {
              day += days) {
             const double a = std::max(m_layout.left, m_layout.X(day));
             const double b = std::min(m_layout.right, m_layout.X(day + days));
-            const QString text = qs(DayLabel(day, form));
+            // Day numbers alone still name the month at its first day and at the first day shown.
+            QString text = qs(DayLabel(day, form));
+            if (form == DayLabelForm::Day && (lastRight < 0 || SplitUtcTime(day).day == 1)) {
+                const QString named = qs(DayLabel(day, DayLabelForm::DayMonth));
+                if (m_metrics.Advance(named) + 4 <= b - a) text = named;
+            }
             const double width = m_metrics.Advance(text);
             // A day cut short by the axis keeps its label only when the label fits the part shown.
             if (b - a < width + 4) continue;
