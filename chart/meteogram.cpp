@@ -44,6 +44,7 @@ constexpr double kLeastTickPixels = 26;
 constexpr double kLeastHourLabelPixels = 34;
 constexpr double kSymbolGap = 3;
 constexpr double kLeastBarbSpacing = 24;
+constexpr double kLeastWindFigureSpacing = 48;
 
 // The wind symbol along the time axis: a staff from the observation's point, short enough that a wind from
 // north or south stays within its row.
@@ -335,9 +336,11 @@ class Painter {
 
     // One symbol per time, centred on it and in the row's middle; one that would touch the one before is
     // left out.
-    void Symbols(const PixelBox& box, TSymbolFamily family,
-                 const std::function<std::optional<int>(const MeteogramPoint&)>& code) {
+    // Returns how many were drawn.
+    int Symbols(const PixelBox& box, TSymbolFamily family,
+                const std::function<std::optional<int>(const MeteogramPoint&)>& code) {
         double lastRight = -1e9;
+        int drawn = 0;
         for (const MeteogramPoint& point : m_points) {
             const std::optional<int> c = code(point);
             if (!c) continue;
@@ -347,7 +350,9 @@ class Painter {
             if (left < lastRight + kSymbolGap) continue;
             m_surface.Stamp(QPointF(left, std::round((box.top + box.bottom - stamp->Height()) / 2)), *stamp);
             lastRight = left + stamp->Width();
+            ++drawn;
         }
+        return drawn;
     }
 
     // N's symbol with its figure beside it: the small circle alone is hard to read at a glance.
@@ -404,7 +409,8 @@ class Painter {
         double lastX = -1e9;
         WindBarbGeometry geometry = kMeteogramBarb;
         geometry.counterClockwise = southern;
-        for (const MeteogramPoint& point : m_points) {
+        for (std::size_t i = 0; i < m_points.size(); ++i) {
+            const MeteogramPoint& point = m_points[i];
             const auto speed = within(point.windSpeedKnots, 0, kMostWindKnots);
             const auto direction = point.windDirectionDegrees;
             const bool calm = speed ? *speed < kLeastWindKnots : direction && *direction == 0;
@@ -439,6 +445,16 @@ class Painter {
                     m_surface.Line(QPointF(line.x1, line.y1), QPointF(line.x2, line.y2), pen);
                 }
                 m_surface.Disc(QPointF(0, 0), 2, kWindColor);
+                // With room between the times, the speed in figures beside the point, away from the staff.
+                const double before = i > 0 ? x - m_layout.X(m_points[i - 1].time) : 1e9;
+                const double after = i + 1 < m_points.size() ? m_layout.X(m_points[i + 1].time) - x : 1e9;
+                if (std::min(before, after) >= kLeastWindFigureSpacing) {
+                    const QString text = QString::number(std::lround(*speed));
+                    const double width = m_smallMetrics.Advance(text);
+                    const bool staffRight = std::cos(angle * std::numbers::pi / 180) > 0.1;
+                    m_surface.Text(QPointF(staffRight ? -5 - width : 5, -m_smallMetrics.Height() / 2.0), text,
+                                   m_small, kLabelColor);
+                }
             }
             m_surface.EndGroup();
         }
@@ -546,7 +562,9 @@ class Painter {
     }
 
     void Message(const PixelBox& box, const QString& text) {
-        m_surface.Text(QPointF(box.left + 8, box.top + 6), text, m_small, kLabelColor);
+        const double top =
+            std::min(box.top + 6, std::round((box.top + box.bottom - m_smallMetrics.Height()) / 2));
+        m_surface.Text(QPointF(box.left + 8, top), text, m_small, kLabelColor);
     }
 
     static double yOf(const PixelBox& box, const ValueScale& scale, double v) {
@@ -777,12 +795,17 @@ MeteogramResult RenderMeteogram(const MeteogramRequest& request, ChartFormat for
     painter.ValueGrid(layout.pressure, pressureScale, decimalsFor(pressureScale));
     painter.ValueGrid(layout.precipitation, precipitationScale, decimalsFor(precipitationScale));
 
-    painter.Symbols(layout.weather, sfWeather, [](const MeteogramPoint& p) -> std::optional<int> {
-        if (!p.presentWeather || *p.presentWeather < kLeastPlottedPresentWeather || *p.presentWeather > 99) {
-            return std::nullopt;
-        }
-        return p.presentWeather;
-    });
+    const int weatherSymbols =
+        painter.Symbols(layout.weather, sfWeather, [](const MeteogramPoint& p) -> std::optional<int> {
+            if (!p.presentWeather || *p.presentWeather < kLeastPlottedPresentWeather ||
+                *p.presentWeather > 99) {
+                return std::nullopt;
+            }
+            return p.presentWeather;
+        });
+    if (weatherSymbols == 0) {
+        painter.Message(layout.weather, QStringLiteral("no present weather of note reported (ww 04-99)"));
+    }
     painter.CloudCover(layout.cloud);
     if (!temperatureRange) painter.Message(layout.temperature, QStringLiteral("no temperature reported"));
     painter.Series("dew-point", kDewPointColor, layout.temperature, temperatureScale, dewPoint);
