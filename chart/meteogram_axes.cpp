@@ -9,7 +9,7 @@ namespace {
 constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<int, 8> kTickHours = {1, 3, 6, 12, 24, 48, 168, 336};
+constexpr std::array<int, 11> kTickHours = {1, 3, 6, 12, 24, 48, 168, 336, 720, 2160, 8760};
 
 std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 

@@ -17,8 +17,9 @@ struct ValueScale {
 /// from zero when `fromZero`, which also starts it at zero).
 ValueScale NiceScale(double least, double most, double leastSpan, int maxTicks, bool fromZero);
 
-/// The hours between two ticks of the time axis: the first of 1, 3, 6, 12, 24, 48, 168 and 336 hours whose
-/// ticks lie at least `leastPixels` apart.
+/// The hours between two ticks of the time axis: the first of 1, 3, 6, 12, 24, 48, 168, 336, 720, 2160 and
+/// 8760 hours (the last three about a month, a season and a year) whose ticks lie at least `leastPixels`
+/// apart.
 int TickHours(double pixelsPerHour, double leastPixels);
 
 /// The times from `from` to `to` (both included) that are whole multiples of `stepHours` (counted from

@@ -156,7 +156,8 @@ int RunMeteogramCli(const std::vector<std::string>& args, std::istream& in, std:
         request.points.push_back(MeteogramPointOf(observation.report, *version.observedAt));
     }
     if (request.points.empty()) {
-        // A file that could not be read has been named already; what is left to tell is that nothing matched.
+        // An input that could not be read has been named already, and may be where the station was.
+        if (!reading.allRead) return kExitFailure;
         err << kPrefix << "no observation of station " << options.station
             << periodText(options.selection.query);
         if (nilOnly > 0) err << ": its " << nilOnly << (nilOnly == 1 ? " report is NIL" : " reports are NIL");

@@ -351,12 +351,56 @@ TEST(MeteogramCli, NoObservationOfTheStationIsAnErrorAndWritesNothing) {
          "vantrel-cli meteogram: no observation of station 15420 from 2023-01-19T00:00:00Z\n"},
         {{"--station", "78328", "--date", "2023-01", "-o", out, kCubanBulletins},
          "vantrel-cli meteogram: no observation of station 78328: its 1 report is NIL\n"},
+        // The input that could not be read is named, and may have held the station: nothing more is said.
+        {{"--station", "15420", "-o", out, "tests/data/no-such-file"},
+         "vantrel-cli meteogram: cannot read 'tests/data/no-such-file': No such file or directory\n"},
     };
     for (const auto& row : rows) {
         const CliResult run = runCli(RunMeteogramCli, row.args, "");
         EXPECT_EQ(run.exitCode, kExitFailure);
         EXPECT_EQ(run.err, row.err);
         EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+TEST(MeteogramAxes, TicksFallOnRoundTimesAndScalesOnRoundSteps) {
+    const std::vector<UtcTime> threeHourly = TimeTicks(at(17, 5), at(18, 15), 3);
+    ASSERT_EQ(threeHourly.size(), 12u);
+    EXPECT_EQ(FormatUtcTime(threeHourly.front()), "2023-01-17T06:00:00Z");
+    EXPECT_EQ(FormatUtcTime(threeHourly.back()), "2023-01-18T15:00:00Z");
+    for (const UtcTime tick : TimeTicks(at(3, 7), at(28, 0), 48)) {
+        EXPECT_EQ(tick, std::chrono::floor<std::chrono::days>(tick)) << FormatUtcTime(tick);
+    }
+    EXPECT_EQ(TickHours(32, 34), 3);
+    EXPECT_EQ(TickHours(40, 34), 1);
+    EXPECT_EQ(TickHours(1.5, 34), 24);
+    EXPECT_EQ(TickHours(1.2, 34), 48);
+
+    EXPECT_EQ(DayLabel(at(17, 12), DayLabelForm::Full), "Tue 17 Jan 2023");
+    EXPECT_EQ(DayLabel(at(1, 0), DayLabelForm::WeekdayDayMonth), "Sun 1 Jan");
+    EXPECT_EQ(DayLabel(at(18, 23), DayLabelForm::DayMonth), "18 Jan");
+    EXPECT_EQ(DayLabel(at(18, 23), DayLabelForm::Day), "18");
+    EXPECT_EQ(FullTimeLabel(at(18, 6)), "Wed 18 Jan 2023 06:00 UTC");
+
+    const struct {
+        double least, most, span;
+        int ticks;
+        bool fromZero;
+        double low, high, step;
+    } scales[] = {
+        {999.4, 1003.5, 4, 9, false, 999, 1003.5, 0.5},
+        {-6.4, -1.9, 4, 11, false, -6.5, -1.5, 0.5},
+        {0.3, 20.2, 4, 11, false, 0, 22, 2},
+        {0, 0.115, 1, 5, true, 0, 1, 0.2},
+        {0, 13.8, 1, 5, true, 0, 15, 5},
+        {5, 5, 4, 8, false, 3, 7, 0.5},
+    };
+    for (const auto& row : scales) {
+        const ValueScale scale = NiceScale(row.least, row.most, row.span, row.ticks, row.fromZero);
+        EXPECT_DOUBLE_EQ(scale.low, row.low) << row.least << ".." << row.most;
+        EXPECT_DOUBLE_EQ(scale.high, row.high) << row.least << ".." << row.most;
+        EXPECT_DOUBLE_EQ(scale.step, row.step) << row.least << ".." << row.most;
+        EXPECT_LE((scale.high - scale.low) / scale.step, row.ticks + 1e-9);
     }
 }
 
