@@ -43,7 +43,8 @@ std::string meteogramUsage() {
            "  -o OUT            the output file (.png, .svg or .pdf)\n"
            "  --help            show this text\n"
            "--station is needed and names one station. Exit status: 0 when drawn, 1 when the station has no\n"
-           "observation or an input could not be read, 2 on a usage error.\n";
+           "observation or an input, a symbol file or the station table could not be read (the picture is\n"
+           "still drawn without it), 2 on a usage error.\n";
 }
 
 constexpr std::array<OptionRule, 3> kOwnOptions = {{
@@ -166,6 +167,7 @@ int RunMeteogramCli(const std::vector<std::string>& args, std::istream& in, std:
     }
 
     // The name and position in the title; without the table the station number alone names it.
+    bool tableRead = true;
     try {
         const StationTable stations = StationTable::Load(root / kShippedStationTable);
         const int index = stationIndexOf(reading.observations);
@@ -177,6 +179,7 @@ int RunMeteogramCli(const std::vector<std::string>& args, std::istream& in, std:
         }
     } catch (const StationTableError& error) {
         err << kPrefix << error.what() << '\n';
+        tableRead = false;
     }
 
     const MeteogramResult drawn = RenderMeteogram(request, options.format);
@@ -186,5 +189,6 @@ int RunMeteogramCli(const std::vector<std::string>& args, std::istream& in, std:
         ReportFileUnwritable(err, kPrefix, options.output, *reason);
         return kExitFailure;
     }
-    return reading.allRead ? kExitOk : kExitFailure;
+    // The picture is written without what could not be read, but the run says that something was missing.
+    return reading.allRead && tableRead && drawn.errors.empty() ? kExitOk : kExitFailure;
 }

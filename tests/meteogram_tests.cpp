@@ -404,4 +404,24 @@ TEST(MeteogramAxes, TicksFallOnRoundTimesAndScalesOnRoundSteps) {
     }
 }
 
+TEST(MeteogramCli, WhatCouldNotBeReadIsNamedAndFailsTheRunButTheDrawingIsWritten) {
+    QTemporaryDir empty;
+    QTemporaryDir dir;
+    const std::string out = dir.filePath("m.svg").toStdString();
+    const CliResult run = runCli(
+        RunMeteogramCli,
+        with({"--station", "15420", "-C", empty.path().toStdString(), "-o", out}, romanianBulletins(true)),
+        "");
+    EXPECT_EQ(run.exitCode, kExitFailure);
+    const std::vector<std::string> lines = linesOf(run.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "vantrel-cli meteogram: cannot read '" + empty.path().toStdString() +
+                                 "/data/stations.tsv': No such file or directory");
+    EXPECT_NE(run.err.find("res/ccov/6.bmp"), std::string::npos) << run.err;
+    // Without the table the number alone names the station; the times are all drawn.
+    const std::string svg = readFile(out);
+    EXPECT_EQ(svgTitle(svg), "15420");
+    EXPECT_EQ(timesWith(dataGroups(svg), "data-wind-kt"), kFiveTimes);
+}
+
 }  // namespace
