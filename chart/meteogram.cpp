@@ -265,12 +265,19 @@ class Painter {
     void Heading(const PixelBox& box, const QString& heading,
                  const std::vector<std::pair<std::function<void(QPointF)>, QString>>& legend) {
         const double top = box.top - kHeadingBand + 2;
-        m_surface.Text(QPointF(box.left, top), heading, m_heading, kTextColor);
+        const int room = static_cast<int>(box.Width());
+        m_surface.Text(QPointF(box.left, top), TextMetrics(m_heading).Elided(heading, room), m_heading,
+                       kTextColor);
         double x = box.left + TextMetrics(m_heading).Advance(heading) + 24;
+        // On a narrow picture the legend stops at the frame's edge: whole entries, the last one cut short.
         for (const auto& [sample, text] : legend) {
+            const int left = static_cast<int>(box.right - x - 22);
+            if (left < m_metrics.Advance(QStringLiteral("m..."))) break;
             sample(QPointF(x, top + m_metrics.Height() / 2.0));
             x += 22;
-            m_surface.Text(QPointF(x, top), text, m_font, kLabelColor);
+            const QString shown = m_metrics.Elided(text, left);
+            m_surface.Text(QPointF(x, top), shown, m_font, kLabelColor);
+            if (shown != text) break;
             x += m_metrics.Advance(text) + 16;
         }
     }
