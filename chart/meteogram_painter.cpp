@@ -119,7 +119,10 @@ void MeteogramPainter::Frame(const PixelBox& box) {
 }
 
 void MeteogramPainter::ValueGrid(const PixelBox& box, const ValueScale& scale, int decimals) {
-    for (double v = scale.low; v <= scale.high + scale.step / 2; v += scale.step) {
+    // Each value from its own multiple of the step, so that no rounding error gathers along the scale.
+    const long steps = std::lround((scale.high - scale.low) / scale.step);
+    for (long k = 0; k <= steps; ++k) {
+        const double v = scale.low + static_cast<double>(k) * scale.step;
         const double y = std::round(ValueY(box, scale, v)) + 0.5;
         if (v > scale.low + scale.step / 2 && v < scale.high - scale.step / 2) {
             m_surface.Line(QPointF(box.left, y), QPointF(box.right, y), LinePen{kGridColor, 1, false, false});
