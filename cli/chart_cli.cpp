@@ -76,22 +76,12 @@ struct Options {
 
 // "1200x900": both sides whole numbers within the chart's limits.
 std::optional<std::pair<int, int>> parseSize(const std::string& text) {
-    const std::size_t cross = text.find_first_of("xX");
-    if (cross == std::string::npos) return std::nullopt;
-    int width = 0;
-    int height = 0;
-    const char* end = text.data() + text.size();
-    const auto first = std::from_chars(text.data(), text.data() + cross, width);
-    const auto second = std::from_chars(text.data() + cross + 1, end, height);
-    if (first.ec != std::errc() || first.ptr != text.data() + cross || second.ec != std::errc() ||
-        second.ptr != end) {
+    const std::optional<std::pair<int, int>> size = ParsePixelSize(text);
+    if (!size || size->first < kLeastChartSide || size->first > kMostChartSide ||
+        size->second < kLeastChartSide || size->second > kMostChartSide) {
         return std::nullopt;
     }
-    if (width < kLeastChartSide || width > kMostChartSide || height < kLeastChartSide ||
-        height > kMostChartSide) {
-        return std::nullopt;
-    }
-    return std::pair{width, height};
+    return size;
 }
 
 // The options as the chart wants them; --area and --size are checked in the order given.

@@ -36,3 +36,7 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
 /// ledger of received, missing, late, repeated and corrected reports per station and expected time.
 int RunMonitorCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err);
+/// `vantrel-cli meteogram --station IIiii [--from T] [--to T] [--size WxH] -o OUT [--store FILE | FILE...]`:
+/// one station's observations drawn over time in stacked panels.
+int RunMeteogramCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                    std::ostream& err);

@@ -1,6 +1,7 @@
 #include "cli/cli_support.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 
@@ -47,6 +48,21 @@ bool RefusedAsUnquotedReport(const std::vector<std::string>& reports, std::ostre
     if (first != "AAXX" && first != "BBXX" && first != "OOXX") return false;
     ReportUsageError(err, prefix, "each REPORT is one argument; quote the report as one argument", usage);
     return true;
+}
+
+std::optional<std::pair<int, int>> ParsePixelSize(std::string_view text) {
+    const std::size_t cross = text.find_first_of("xX");
+    if (cross == std::string_view::npos) return std::nullopt;
+    int width = 0;
+    int height = 0;
+    const char* end = text.data() + text.size();
+    const auto first = std::from_chars(text.data(), text.data() + cross, width);
+    const auto second = std::from_chars(text.data() + cross + 1, end, height);
+    if (first.ec != std::errc() || first.ptr != text.data() + cross || second.ec != std::errc() ||
+        second.ptr != end || width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    return std::pair{width, height};
 }
 
 std::optional<std::string> InstalledDataDirectoryUnlessHere() {

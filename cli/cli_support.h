@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /// Writes a text (help, version) to `out` and makes sure it arrived: a text that cannot be written (a full
@@ -29,6 +30,10 @@ int ReportUsageError(std::ostream& err, std::string_view prefix, std::string_vie
 /// that as a usage error and returns true when it refuses them.
 bool RefusedAsUnquotedReport(const std::vector<std::string>& reports, std::ostream& err,
                              std::string_view prefix, std::string_view usage);
+
+/// "1200x900" (or "1200X900"): a picture's width and height, both whole positive numbers, or nothing. The
+/// caller checks them against its own limits.
+std::optional<std::pair<int, int>> ParsePixelSize(std::string_view text);
 
 /// The folder the tool's symbols (res/) and data (data/) are installed in, when the working directory has
 /// no res/ of its own: share/vantrel beside the tool's bin/ folder, or else the installation's configured

@@ -20,6 +20,7 @@ extern "C" __attribute__((visibility("default"))) int VantrelCliDrawMain(int arg
     });
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
-    return command == "plot" ? RunPlotCli(args, std::cin, std::cout, std::cerr)
-                             : RunChartCli(args, std::cin, std::cout, std::cerr);
+    if (command == "plot") return RunPlotCli(args, std::cin, std::cout, std::cerr);
+    if (command == "meteogram") return RunMeteogramCli(args, std::cin, std::cout, std::cerr);
+    return RunChartCli(args, std::cin, std::cout, std::cerr);
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-// The drawing commands, plot and chart, need Qt, PROJ and shapelib; loading those costs every run of the tool
-// tens of milliseconds. They live in a module of their own that vantrel-cli loads only for them, so that the
-// text commands (decode, parse, explain) start as fast as any small program.
+// The drawing commands, plot, chart and meteogram, need Qt, PROJ and shapelib; loading those costs every run
+// of the tool tens of milliseconds. They live in a module of their own that vantrel-cli loads only for them,
+// so that the text commands (decode, parse, explain) start as fast as any small program.
 
 #include <iosfwd>
 
-/// The module's entry point: runs `vantrel-cli plot ...` or `vantrel-cli chart ...` (`argv` as main() has it,
-/// the command in argv[1]) on the standard streams, with the GUI application object that text needs, and
-/// returns the exit code.
+/// The module's entry point: runs `vantrel-cli plot ...`, `chart ...` or `meteogram ...` (`argv` as main()
+/// has it, the command in argv[1]) on the standard streams, with the GUI application object that text needs,
+/// and returns the exit code.
 extern "C" int VantrelCliDrawMain(int argc, char** argv);
 
 /// The name the entry point is looked up by.

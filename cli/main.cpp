@@ -16,23 +16,28 @@ constexpr char kUsage[] =
     "       vantrel-cli decode --bulletins [FILE]...\n"
     "       vantrel-cli plot [-C DIR] -o OUT [REPORT]\n"
     "       vantrel-cli plot [-C DIR] --bulletins -o OUT [FILE]...\n"
-    "       vantrel-cli parse [--csv] [FILE]...\n"
-    "       vantrel-cli explain [REPORT | FILE]...\n"
+    "       vantrel-cli parse [--csv] [SELECTION] [FILE]...\n"
+    "       vantrel-cli explain [SELECTION] [REPORT | FILE]...\n"
     "       vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] [-C DIR] "
-    "-o OUT [FILE]...\n"
+    "[SELECTION] -o OUT [FILE]...\n"
+    "       vantrel-cli meteogram --station IIiii [--from TIME] [--to TIME] [--size WxH] [-C DIR] -o OUT\n"
+    "                             [--store FILE | FILE...]\n"
     "       vantrel-cli monitor [--stations LIST] [--hours LIST] [--from T] [--to T] [--csv | --html OUT]\n"
     "                           [--store FILE | FILE...]\n"
     "       vantrel-cli --help | --version\n"
     "\n"
-    "decode  prints the decoded record of each SYNOP report as one JSON object per line\n"
-    "plot    draws the report as a 200 x 200 station model into OUT (.png, .bmp or .svg)\n"
-    "parse   reads every group of every report of GTS bulletins and diagnoses it: JSON lines or CSV\n"
-    "explain shows each group of a report beside its meaning and diagnosis\n"
-    "chart   draws the reports as station models on a map (.png, .svg or .pdf)\n"
-    "monitor the network's ledger: per station and expected time, received or missing, how late, how often,\n"
-    "        and what each correction changed\n"
-    "With no REPORT, reports are read from standard input, one per line; with --bulletins, parse, explain\n"
-    "and chart, the input may also be GTS bulletins.\n"
+    "decode     prints the decoded record of each SYNOP report as one JSON object per line\n"
+    "plot       draws the report as a 200 x 200 station model into OUT (.png, .bmp or .svg)\n"
+    "parse      reads every group of every report of GTS bulletins and diagnoses it: JSON lines or CSV\n"
+    "explain    shows each group of a report beside its meaning and diagnosis\n"
+    "chart      draws the observations of one time as station models on a map (.png, .svg or .pdf)\n"
+    "meteogram  draws one station's observations over time (.png, .svg or .pdf)\n"
+    "monitor    the network's ledger: per station and expected time, received or missing, how late, how\n"
+    "           often, and what each correction changed\n"
+    "SELECTION chooses observations by --station, --from, --to, --time and --date, or reads them from a\n"
+    "store with --store FILE.\n"
+    "With no REPORT, reports are read from standard input, one per line; with --bulletins and for the\n"
+    "commands that read observations, the input may also be GTS bulletins.\n"
     "Run 'vantrel-cli COMMAND --help' for the options of a command.\n";
 
 // A batch allocates and frees the same few hundred kilobytes (image, compressor state) for every report.
@@ -67,7 +72,8 @@ int main(int argc, char** argv) {
     if (command == "parse") return RunParseCli(args, std::cin, std::cout, std::cerr);
     if (command == "explain") return RunExplainCli(args, std::cin, std::cout, std::cerr);
     if (command == "monitor") return RunMonitorCli(args, std::cin, std::cout, std::cerr);
-    if (command == "plot" || command == "chart") return RunDrawModule(argc, argv, std::cerr);
+    if (command == "plot" || command == "chart" || command == "meteogram")
+        return RunDrawModule(argc, argv, std::cerr);
     return ReportUsageError(std::cerr, "vantrel-cli: ",
                             command.empty() ? "a command is needed" : "unknown command '" + command + "'",
                             kUsage);

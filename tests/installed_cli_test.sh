@@ -17,6 +17,11 @@ test -s plot.png
 echo "AAXX 31001 78310 01470 70303 10250 20214 30094 40104 56004 60111 70398 8597/=" |
   QT_QPA_PLATFORM=offscreen "$prefix/bin/vantrel-cli" chart -o chart.png
 test -s chart.png
+# The meteogram finds its symbols and station table there too: it fails when one cannot be read.
+printf '%s\n' "AAXX 17121 15420 01597 62101 10127 20087 39912 40021 58011 69911 70262 83570=" \
+  "AAXX 17181 15420 02997 60701 10057 20056 39919 40030 52002 69912 80006=" |
+  QT_QPA_PLATFORM=offscreen "$prefix/bin/vantrel-cli" meteogram --station 15420 --date 2023-01 -o meteogram.svg
+grep -q 'BUCURESTI BANEASA' meteogram.svg
 "$prefix/bin/vantrel-cli" --version | grep -q '^vantrel-cli [0-9]'
 if ldd "$prefix/bin/vantrel-cli" | grep -Ei 'qt|proj|shp'; then
   echo "the text commands link the libraries above" >&2
@@ -30,4 +35,4 @@ status=0
 "$prefix/bin/vantrel-cli" plot -o plot.png "AAXX 22091 12105" 2>error.txt || status=$?
 test "$status" -eq 1
 grep -q "^vantrel-cli: cannot load the drawing commands: .*vantrel-cli-draw.so" error.txt
-echo "installed vantrel-cli plots and charts from $elsewhere with the files under $prefix/share/vantrel"
+echo "installed vantrel-cli plots, charts and meteograms from $elsewhere with the files under $prefix/share/vantrel"
