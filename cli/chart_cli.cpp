@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 constexpr char kPrefix[] = "vantrel-cli chart: ";
 constexpr char kChartUsage[] =
     "Usage: vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] [-C DIR]\n"
+    "                         [--isobars HPA | --no-isobars] [--isotherms C] [--isallobars HPA]\n"
     "                         -o OUT [FILE]...\n"
     "Draws every report of the FILEs (GTS bulletins or one report per line; '-' or none: standard input)\n"
     "as a station model on a map: a surface chart, as PNG, SVG or PDF by OUT's ending.\n"
@@ -39,6 +41,12 @@ constexpr char kChartUsage[] =
     "  --size WxH        the chart's size in pixels (SVG units, PDF points), 320 to 8192; default 1200x900\n"
     "  --stations FILE   station positions to use first: a WIGOS station list (CSV) or a table like\n"
     "                    data/stations.tsv; stations it lacks are taken from the shipped table\n"
+    "  --isobars HPA     isobars of the sea-level pressure every HPA hPa, with H and L; default 4\n"
+    "  --no-isobars      no isobars (as --isobars 0)\n"
+    "  --isotherms C     isotherms of the air temperature every C degrees Celsius\n"
+    "  --isallobars HPA  lines of equal 3-hour pressure change every HPA hPa\n"
+    "                    Intervals are 0.5 to 100; the lines come from a Barnes analysis of the stations\n"
+    "                    that report the value and are drawn only near them\n"
     "  -C DIR            read the symbols (DIR/res) and the map and station data (DIR/data) from DIR\n"
     "  -o OUT            the output file (.png, .svg or .pdf)\n"
     "  --help            show this text\n"
@@ -52,6 +60,10 @@ constexpr OptionRule kChartOptions[] = {
     {"--stations", OptionKind::Value},
     {"-C", OptionKind::Value},
     {"-o", OptionKind::Value},
+    {"--isobars", OptionKind::LastValueWins},
+    {"--no-isobars", OptionKind::Flag},
+    {"--isotherms", OptionKind::LastValueWins},
+    {"--isallobars", OptionKind::LastValueWins},
 };
 
 struct Options {
@@ -63,6 +75,7 @@ struct Options {
     std::optional<std::string> directory;
     std::optional<std::string> output;
     std::vector<std::string> files;
+    ChartAnalysis analysis;
 };
 
 // "1200x900": both sides whole numbers within the chart's limits.
@@ -85,6 +98,20 @@ std::optional<std::pair<int, int>> parseSize(const std::string& text) {
     return std::pair{width, height};
 }
 
+// An interval of the analysis: a number from kLeastAnalysisInterval to kMostAnalysisInterval, or 0 for
+// none.
+std::variant<std::optional<double>, std::string> parseInterval(std::string_view option, const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, value);
+    if (read.ec == std::errc() && read.ptr == end && value == 0) return std::optional<double>();
+    if (read.ec != std::errc() || read.ptr != end || !(value >= kLeastAnalysisInterval) ||
+        !(value <= kMostAnalysisInterval)) {
+        return std::string(option) + " needs an interval of 0.5 to 100, or 0 for none: '" + text + "'";
+    }
+    return std::optional<double>(value);
+}
+
 // The options as the chart wants them; --area and --size are checked in the order given.
 std::variant<Options, std::string> chartOptions(const ParsedOptions& parsed) {
     Options options;
@@ -101,6 +128,14 @@ std::variant<Options, std::string> chartOptions(const ParsedOptions& parsed) {
             }
             options.width = size->first;
             options.height = size->second;
+        } else if (name == "--isobars" || name == "--isotherms" || name == "--isallobars") {
+            const auto interval = parseInterval(name, value);
+            if (const auto* problem = std::get_if<std::string>(&interval)) return *problem;
+            (name == "--isobars"     ? options.analysis.isobarIntervalHpa
+             : name == "--isotherms" ? options.analysis.isothermIntervalC
+                                     : options.analysis.isallobarIntervalHpa) = std::get<std::optional<double>>(interval);
+        } else if (name == "--no-isobars") {
+            options.analysis.isobarIntervalHpa.reset();
         }
     }
     options.projection = parsed.Value("--proj");
@@ -185,6 +220,7 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
     request.height = options.height;
     request.area = options.area;
     request.projection = options.projection;
+    request.analysis = options.analysis;
     request.symbolRoot = root;
     request.dataRoot = root;
 
