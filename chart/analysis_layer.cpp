@@ -190,7 +190,8 @@ std::optional<FieldLines> analyse(Field field, double interval, const ChartReque
         QPolygonF pixels;
         pixels.reserve(static_cast<qsizetype>(line.points.size()));
         for (const ContourPoint& p : line.points) pixels.append(view.PixelOf(MapPoint{p.x, p.y}));
-        for (QPolygonF& part : ClipPolyline(pixels, clip)) result.lines.push_back({line.level, std::move(part)});
+        for (QPolygonF& part : ClipPolyline(pixels, clip))
+            result.lines.push_back({line.level, std::move(part)});
     }
     if (field == Field::Isobars) {
         const int reach = static_cast<int>(std::lround(kCentreReachSpacings * *spacing / grid.step));
@@ -254,7 +255,8 @@ std::vector<QPolygonF> cutOut(const QPolygonF& line, const std::vector<PixelBox>
             double t0 = 0;
             double t1 = 1;
             const double p[4] = {-d.x(), d.x(), -d.y(), d.y()};
-            const double q[4] = {a.x() - hole.left, hole.right - a.x(), a.y() - hole.top, hole.bottom - a.y()};
+            const double q[4] = {a.x() - hole.left, hole.right - a.x(), a.y() - hole.top,
+                                 hole.bottom - a.y()};
             bool inside = true;
             for (int k = 0; k < 4 && inside; ++k) {
                 if (p[k] == 0) {
@@ -290,12 +292,15 @@ std::vector<QPolygonF> cutOut(const QPolygonF& line, const std::vector<PixelBox>
 
 }  // namespace
 
-void DrawAnalysis(PaintSurface& surface, const MapView& view, const ChartRequest& request, ChartResult& result) {
+void DrawAnalysis(PaintSurface& surface, const MapView& view, const ChartRequest& request,
+                  ChartResult& result) {
     const ChartAnalysis& asked = request.analysis;
-    const std::pair<Field, std::optional<double>> fields[] = {{Field::Isobars, asked.isobarIntervalHpa},
-                                                              {Field::Isotherms, asked.isothermIntervalC},
-                                                              {Field::Isallobars, asked.isallobarIntervalHpa}};
-    if (std::none_of(std::begin(fields), std::end(fields), [](const auto& f) { return f.second.has_value(); }))
+    const std::pair<Field, std::optional<double>> fields[] = {
+        {Field::Isobars, asked.isobarIntervalHpa},
+        {Field::Isotherms, asked.isothermIntervalC},
+        {Field::Isallobars, asked.isallobarIntervalHpa}};
+    if (std::none_of(std::begin(fields), std::end(fields),
+                     [](const auto& f) { return f.second.has_value(); }))
         return;
 
     // Every station near enough the frame, at its map point.
@@ -346,7 +351,8 @@ void DrawAnalysis(PaintSurface& surface, const MapView& view, const ChartRequest
         for (const Extremum& centre : field.centres) {
             const QString letter = centre.high ? QStringLiteral("H") : QStringLiteral("L");
             const QString value = QString::number(std::lround(centre.value));
-            const double width = std::max(letterMetrics.Advance(letter), metrics.Advance(value)) + 2 * kLabelPadding;
+            const double width =
+                std::max(letterMetrics.Advance(letter), metrics.Advance(value)) + 2 * kLabelPadding;
             const double height = letterMetrics.Height() + metrics.Height();
             const QPointF point(centre.x, centre.y);
             if (!(point.x() >= frame.left && point.x() < frame.right && point.y() >= frame.top &&
@@ -413,11 +419,12 @@ void DrawAnalysis(PaintSurface& surface, const MapView& view, const ChartRequest
     for (const AnalysisMark& mark : result.analysisMarks) {
         const QString text = QString::fromStdString(mark.text);
         if (mark.kind == AnalysisMarkKind::High || mark.kind == AnalysisMarkKind::Low) {
-            const QString letter = mark.kind == AnalysisMarkKind::High ? QStringLiteral("H") : QStringLiteral("L");
+            const QString letter =
+                mark.kind == AnalysisMarkKind::High ? QStringLiteral("H") : QStringLiteral("L");
             const TColor color = mark.kind == AnalysisMarkKind::High ? kHighColor : kLowColor;
             const double middle = (mark.box.left + mark.box.right) / 2;
-            surface.Text(QPointF(std::round(middle - letterMetrics.Advance(letter) / 2.0), mark.box.top), letter,
-                         letterFont, color);
+            surface.Text(QPointF(std::round(middle - letterMetrics.Advance(letter) / 2.0), mark.box.top),
+                         letter, letterFont, color);
             surface.Text(QPointF(std::round(middle - metrics.Advance(text) / 2.0),
                                  mark.box.top + letterMetrics.Height()),
                          text, font, color);

@@ -11,4 +11,5 @@ class PaintSurface;
 /// and lows. Labels and centres go only where no drawn station model is (result.placements must be filled),
 /// and are left out where no such place is near; lines break under them. Fills the result's marks and
 /// counts.
-void DrawAnalysis(PaintSurface& surface, const MapView& view, const ChartRequest& request, ChartResult& result);
+void DrawAnalysis(PaintSurface& surface, const MapView& view, const ChartRequest& request,
+                  ChartResult& result);

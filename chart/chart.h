@@ -135,7 +135,8 @@ struct ChartResult {
 };
 
 /// Draws the surface chart: the map (land, coastlines, country borders, a labelled graticule), the analysed
-/// lines with their labels and centres, a station model at each station that has room, the title above and a footer counting what was left out, then
-/// encodes it. In the SVG each model is one `<g data-station="..." data-lat="..." data-lon="...">` element
-/// translated to its station pixel. Never throws for a bad request; needs the application object.
+/// lines with their labels and centres, a station model at each station that has room, the title above and a
+/// footer counting what was left out, then encodes it. In the SVG each model is one `<g data-station="..."
+/// data-lat="..." data-lon="...">` element translated to its station pixel. Never throws for a bad request;
+/// needs the application object.
 ChartResult RenderChart(const ChartRequest& request, ChartFormat format);

@@ -123,6 +123,11 @@ void joinSegments(const std::vector<Segment>& segments, double level, std::vecto
             if (next == kNone || used[next / 2]) break;
             end = next;
         }
+        // A level met only at one node (the top of a peak under the at-or-above rule) rings nothing.
+        const ContourPoint first = line.points.front();
+        if (std::all_of(line.points.begin(), line.points.end(),
+                        [&first](const ContourPoint& p) { return p.x == first.x && p.y == first.y; }))
+            return;
         lines.push_back(std::move(line));
     };
     for (std::size_t e = 0; e < 2 * count; ++e) {
@@ -168,8 +173,8 @@ std::vector<ContourLine> TraceContours(const ScalarGrid& grid, double interval) 
                  k < levels && (firstStep + static_cast<double>(k)) * interval <= most; ++k) {
                 const double level = (firstStep + static_cast<double>(k)) * interval;
                 if (!(level > least)) continue;
-                const int index = (a >= level ? 1 : 0) | (b >= level ? 2 : 0) | (c >= level ? 4 : 0) |
-                                  (d >= level ? 8 : 0);
+                const int index =
+                    (a >= level ? 1 : 0) | (b >= level ? 2 : 0) | (c >= level ? 4 : 0) | (d >= level ? 8 : 0);
                 EdgePair pairs[2] = {kCases[static_cast<std::size_t>(index)], {-1, -1}};
                 if (index == 5 || index == 10) {
                     const bool centreAbove = (a + b + c + d) / 4 >= level;
@@ -181,10 +186,10 @@ std::vector<ContourLine> TraceContours(const ScalarGrid& grid, double interval) 
                 }
                 for (const EdgePair& pair : pairs) {
                     if (pair.from < 0) continue;
-                    byLevel[k].push_back({{tracer.EdgeId(column, row, pair.from),
-                                           tracer.EdgeId(column, row, pair.to)},
-                                          {tracer.Crossing(column, row, pair.from, level),
-                                           tracer.Crossing(column, row, pair.to, level)}});
+                    byLevel[k].push_back(
+                        {{tracer.EdgeId(column, row, pair.from), tracer.EdgeId(column, row, pair.to)},
+                         {tracer.Crossing(column, row, pair.from, level),
+                          tracer.Crossing(column, row, pair.to, level)}});
                 }
             }
         }
@@ -206,7 +211,8 @@ std::vector<Extremum> FindExtrema(const ScalarGrid& grid, int radiusNodes, doubl
             if (std::isnan(v)) continue;
             bool neighboursKnown = true;
             for (int dr = -1; dr <= 1 && neighboursKnown; ++dr) {
-                for (int dc = -1; dc <= 1; ++dc) neighboursKnown = neighboursKnown && !std::isnan(grid.At(column + dc, row + dr));
+                for (int dc = -1; dc <= 1; ++dc)
+                    neighboursKnown = neighboursKnown && !std::isnan(grid.At(column + dc, row + dr));
             }
             if (!neighboursKnown) continue;
             bool high = true;

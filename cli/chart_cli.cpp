@@ -100,7 +100,8 @@ std::optional<std::pair<int, int>> parseSize(const std::string& text) {
 
 // An interval of the analysis: a number from kLeastAnalysisInterval to kMostAnalysisInterval, or 0 for
 // none.
-std::variant<std::optional<double>, std::string> parseInterval(std::string_view option, const std::string& text) {
+std::variant<std::optional<double>, std::string> parseInterval(std::string_view option,
+                                                               const std::string& text) {
     double value = 0;
     const char* end = text.data() + text.size();
     const auto read = std::from_chars(text.data(), end, value);
@@ -133,7 +134,8 @@ std::variant<Options, std::string> chartOptions(const ParsedOptions& parsed) {
             if (const auto* problem = std::get_if<std::string>(&interval)) return *problem;
             (name == "--isobars"     ? options.analysis.isobarIntervalHpa
              : name == "--isotherms" ? options.analysis.isothermIntervalC
-                                     : options.analysis.isallobarIntervalHpa) = std::get<std::optional<double>>(interval);
+                                     : options.analysis.isallobarIntervalHpa) =
+                std::get<std::optional<double>>(interval);
         } else if (name == "--no-isobars") {
             options.analysis.isobarIntervalHpa.reset();
         }
