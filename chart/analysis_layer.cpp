@@ -42,8 +42,8 @@ constexpr double kLabelSlideStep = 10;
 // How far an H or L may move from its centre to find room, and the steps of the search: a dense chart has
 // a model near most centres, and a letter beside one still reads as that centre's.
 constexpr double kCentreShift = 60;
-constexpr double kCentreShiftStep = 6;
-constexpr int kCentreDirections = 12;
+constexpr double kCentreShiftStep = 4;
+constexpr int kCentreDirections = 16;
 constexpr int kCentreLetterPixels = 20;
 
 // Colours, 0x00BBGGRR: isobars the strongest analysis ink, the other fields dashed and lighter.
@@ -346,27 +346,34 @@ void DrawAnalysis(PaintSurface& surface, const MapView& view, const ChartRequest
     letterFont.setBold(true);
     const TextMetrics letterMetrics(letterFont);
 
-    // The centres first: an H or L says more than one more label on a line.
+    // The centres first: an H or L says more than one more label on a line. Where the letter and its value
+    // find no room together near the centre, the letter alone may.
     for (const FieldLines& field : analysed) {
         for (const Extremum& centre : field.centres) {
-            const QString letter = centre.high ? QStringLiteral("H") : QStringLiteral("L");
-            const QString value = QString::number(std::lround(centre.value));
-            const double width =
-                std::max(letterMetrics.Advance(letter), metrics.Advance(value)) + 2 * kLabelPadding;
-            const double height = letterMetrics.Height() + metrics.Height();
             const QPointF point(centre.x, centre.y);
             if (!(point.x() >= frame.left && point.x() < frame.right && point.y() >= frame.top &&
                   point.y() < frame.bottom))
                 continue;
-            std::optional<PixelBox> placed;
-            for (double shift = 0; shift <= kCentreShift && !placed; shift += kCentreShiftStep) {
-                const int directions = shift == 0 ? 1 : kCentreDirections;
-                for (int k = 0; k < directions && !placed; ++k) {
-                    const double angle = 2 * k * std::numbers::pi / kCentreDirections;
-                    const PixelBox box = boxAround(
-                        point + QPointF(shift * std::cos(angle), shift * std::sin(angle)), width, height);
-                    if (occupied.Free(box.Grown(kMarkClearance))) placed = box;
+            const QString letter = centre.high ? QStringLiteral("H") : QStringLiteral("L");
+            const auto roomFor = [&](double width, double height) -> std::optional<PixelBox> {
+                for (double shift = 0; shift <= kCentreShift; shift += kCentreShiftStep) {
+                    const int directions = shift == 0 ? 1 : kCentreDirections;
+                    for (int k = 0; k < directions; ++k) {
+                        const double angle = 2 * k * std::numbers::pi / kCentreDirections;
+                        const PixelBox box = boxAround(
+                            point + QPointF(shift * std::cos(angle), shift * std::sin(angle)), width, height);
+                        if (occupied.Free(box.Grown(kMarkClearance))) return box;
+                    }
                 }
+                return std::nullopt;
+            };
+            QString value = QString::number(std::lround(centre.value));
+            std::optional<PixelBox> placed =
+                roomFor(std::max(letterMetrics.Advance(letter), metrics.Advance(value)) + 2 * kLabelPadding,
+                        letterMetrics.Height() + metrics.Height());
+            if (!placed) {
+                value.clear();
+                placed = roomFor(letterMetrics.Advance(letter) + 2 * kLabelPadding, letterMetrics.Height());
             }
             if (!placed) continue;
             occupied.Add(*placed);

@@ -183,72 +183,98 @@ std::optional<ScalarGrid> BarnesAnalysis(const std::vector<AnalysisPoint>& point
 
 ScalarGrid BarnesAnalysisWithSpacing(const std::vector<AnalysisPoint>& points, const GridGeometry& grid,
                                      double spacing, const BarnesSettings& settings) {
-    ScalarGrid result{grid, std::vector<double>(static_cast<std::size_t>(std::max(0, grid.columns)) *
-                                                    static_cast<std::size_t>(std::max(0, grid.rows)),
-                                                kNaN)};
+    const std::size_t columns = static_cast<std::size_t>(std::max(0, grid.columns));
+    const std::size_t rows = static_cast<std::size_t>(std::max(0, grid.rows));
+    ScalarGrid result{grid, std::vector<double>(columns * rows, kNaN)};
     const std::vector<AnalysisPoint> stations = distinctPoints(points);
-    if (stations.empty() || !(spacing > 0) || !std::isfinite(spacing)) return result;
+    if (stations.empty() || !(spacing > 0) || !std::isfinite(spacing) || !(grid.step > 0)) return result;
 
     const double kappa0 = FirstPassKappa(spacing);
     const double kappa1 = settings.gamma * kappa0;
     const double reach0 = std::sqrt(settings.cutoffExponent * kappa0);
     const double reach1 = std::sqrt(settings.cutoffExponent * kappa1);
-    const double reach0Squared = reach0 * reach0;
-    const double reach1Squared = reach1 * reach1;
     const double mask = settings.maskSpacings * spacing;
-    const double maskSquared = mask * mask;
-    const Buckets buckets(stations, reach0);
-    std::vector<double> values(stations.size());
-    for (std::size_t slot = 0; slot < stations.size(); ++slot)
-        values[slot] = stations[buckets.Original(slot)].value;
 
-    // The first pass at a point: the weighted mean of the stations within reach, and the squared distance
-    // of the nearest one.
-    const auto firstPass = [&](double x, double y, double& nearestSquared) {
+    // The first pass at the stations themselves, for its misfit there: a gather over the nearby stations.
+    const Buckets buckets(stations, reach0);
+    std::vector<double> misfits(stations.size());
+    for (std::size_t k = 0; k < stations.size(); ++k) {
+        const AnalysisPoint& at = stations[k];
         double sum = 0;
         double weights = 0;
-        nearestSquared = std::numeric_limits<double>::infinity();
-        buckets.ForNear(x, y, reach0, [&](std::size_t slot) {
-            const double dx = buckets.xs[slot] - x;
-            const double dy = buckets.ys[slot] - y;
+        buckets.ForNear(at.x, at.y, reach0, [&](std::size_t slot) {
+            const double dx = buckets.xs[slot] - at.x;
+            const double dy = buckets.ys[slot] - at.y;
             const double r2 = dx * dx + dy * dy;
-            if (r2 > reach0Squared) return;
-            nearestSquared = std::min(nearestSquared, r2);
+            if (r2 > reach0 * reach0) return;
             const double w = std::exp(-r2 / kappa0);
-            sum += w * values[slot];
+            sum += w * stations[buckets.Original(slot)].value;
             weights += w;
         });
-        return weights > 0 ? sum / weights : kNaN;
-    };
-
-    // The first pass's misfit at each station, which the second pass spreads with the narrower weight.
-    std::vector<double> misfits(stations.size());
-    for (std::size_t slot = 0; slot < stations.size(); ++slot) {
-        double nearest = 0;
-        misfits[slot] = values[slot] - firstPass(buckets.xs[slot], buckets.ys[slot], nearest);
+        misfits[k] = at.value - sum / weights;  // the station itself weighs 1
     }
 
-    for (int row = 0; row < grid.rows; ++row) {
-        const double y = grid.Y(row);
-        for (int column = 0; column < grid.columns; ++column) {
-            const double x = grid.X(column);
-            double nearestSquared = 0;
-            const double first = firstPass(x, y, nearestSquared);
-            if (nearestSquared > maskSquared || std::isnan(first)) continue;
-            double sum = 0;
-            double weights = 0;
-            buckets.ForNear(x, y, reach1, [&](std::size_t slot) {
-                const double dx = buckets.xs[slot] - x;
-                const double dy = buckets.ys[slot] - y;
-                const double r2 = dx * dx + dy * dy;
-                if (r2 > reach1Squared) return;
-                const double w = std::exp(-r2 / kappa1);
-                sum += w * misfits[slot];
-                weights += w;
-            });
-            result.values[static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.columns) +
-                          static_cast<std::size_t>(column)] = weights > 0 ? first + sum / weights : first;
+    // On the grid each station spreads its weight over the nodes within reach. The weight factors into
+    // exp(-dx^2 / kappa) exp(-dy^2 / kappa) and the nodes stand in rows and columns, so a station costs a
+    // row and a column of exponentials, and the sum over the square only products.
+    std::vector<double> sum0(columns * rows, 0.0);
+    std::vector<double> weights0(columns * rows, 0.0);
+    std::vector<double> sum1(columns * rows, 0.0);
+    std::vector<double> weights1(columns * rows, 0.0);
+    std::vector<double> nearest(columns * rows, std::numeric_limits<double>::infinity());
+    std::vector<double> ex;
+    std::vector<double> ey;
+    std::vector<double> dx2;
+    std::vector<double> dy2;
+    const auto spread = [&](double x, double y, double value, double kappa, double reach,
+                            std::vector<double>& sums, std::vector<double>& weights, bool measureNearest) {
+        const auto span = [&](double at, double origin, std::size_t count) {
+            const double first = std::max(0.0, std::ceil((at - reach - origin) / grid.step));
+            const double last =
+                std::min(static_cast<double>(count) - 1, std::floor((at + reach - origin) / grid.step));
+            return std::pair{first, last};
+        };
+        const auto [c0, c1] = span(x, grid.x0, columns);
+        const auto [r0, r1] = span(y, grid.y0, rows);
+        if (!(c1 >= c0) || !(r1 >= r0)) return;
+        const auto first = static_cast<std::size_t>(c0);
+        const auto across = static_cast<std::size_t>(c1 - c0) + 1;
+        ex.resize(across);
+        dx2.resize(across);
+        for (std::size_t i = 0; i < across; ++i) {
+            const double d = grid.X(static_cast<int>(first + i)) - x;
+            dx2[i] = d * d;
+            ex[i] = std::exp(-dx2[i] / kappa);
         }
+        const auto top = static_cast<std::size_t>(r0);
+        const auto down = static_cast<std::size_t>(r1 - r0) + 1;
+        ey.resize(down);
+        dy2.resize(down);
+        for (std::size_t j = 0; j < down; ++j) {
+            const double d = grid.Y(static_cast<int>(top + j)) - y;
+            dy2[j] = d * d;
+            ey[j] = std::exp(-dy2[j] / kappa);
+        }
+        const double reachSquared = reach * reach;
+        for (std::size_t j = 0; j < down; ++j) {
+            const std::size_t row = (top + j) * columns + first;
+            for (std::size_t i = 0; i < across; ++i) {
+                const double r2 = dx2[i] + dy2[j];
+                if (r2 > reachSquared) continue;
+                const double w = ex[i] * ey[j];
+                sums[row + i] += w * value;
+                weights[row + i] += w;
+                if (measureNearest) nearest[row + i] = std::min(nearest[row + i], r2);
+            }
+        }
+    };
+    for (std::size_t k = 0; k < stations.size(); ++k) {
+        spread(stations[k].x, stations[k].y, stations[k].value, kappa0, reach0, sum0, weights0, true);
+        spread(stations[k].x, stations[k].y, misfits[k], kappa1, reach1, sum1, weights1, false);
+    }
+    for (std::size_t n = 0; n < result.values.size(); ++n) {
+        if (nearest[n] > mask * mask || !(weights0[n] > 0)) continue;
+        result.values[n] = sum0[n] / weights0[n] + (weights1[n] > 0 ? sum1[n] / weights1[n] : 0.0);
     }
     return result;
 }

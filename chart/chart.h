@@ -101,7 +101,7 @@ enum class AnalysisMarkKind { IsobarLabel, IsothermLabel, IsallobarLabel, High, 
 /// another mark or the frame.
 struct AnalysisMark {
     AnalysisMarkKind kind = AnalysisMarkKind::IsobarLabel;
-    std::string text;  ///< "1012"; for H and L the value under the letter
+    std::string text;  ///< "1012"; for H and L the value under the letter, empty where only the letter fits
     PixelBox box;      ///< the whole mark, picture pixels
     double x = 0.0;    ///< the point it marks: on its line, or the centre of the high or low
     double y = 0.0;

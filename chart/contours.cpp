@@ -231,6 +231,7 @@ std::vector<Extremum> FindExtrema(const ScalarGrid& grid, int radiusNodes, doubl
                     const bool before = dr < 0 || (dr == 0 && dc < 0);
                     if (before ? u >= v : u > v) high = false;
                     if (before ? u <= v : u < v) low = false;
+                    if (!high && !low) break;
                     if (std::abs(dr) == radius || std::abs(dc) == radius) {
                         rimSum += u;
                         ++rimCount;

@@ -12,8 +12,8 @@ weather and precipitation that thicken towards the low. Nothing here is observed
 
 The pressure field, hPa, over x east and y north in km from 10.5 E, 51 N (an equidistant plane near
 enough for one country):
-    1012 - 16 exp(-d_low^2 / 280^2) + 12 exp(-d_high^2 / 320^2) + 0.004 x
-with the low at 8.0 E, 53.3 N and the high at 13.0 E, 48.8 N.
+    1012 - 16 exp(-d_low^2 / 280^2) + 14 exp(-d_high^2 / 300^2) + 0.004 x
+with the low at 8.4 E, 53.0 N and the high at 11.3 E, 49.6 N.
 """
 import argparse
 import csv
@@ -22,8 +22,8 @@ import sys
 
 EARTH_KM = 6371.0
 LON0, LAT0 = 10.5, 51.0
-LOW = (8.0, 53.3, -16.0, 280.0)
-HIGH = (13.0, 48.8, 12.0, 320.0)
+LOW = (8.4, 53.0, -16.0, 280.0)
+HIGH = (11.3, 49.6, 14.0, 300.0)
 GRADIENT_HPA_PER_KM = 0.004
 # The tendency: falling ahead of the low, rising behind it and near the high.
 FALL = (10.5, 54.0, -3.2, 260.0)
