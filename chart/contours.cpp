@@ -209,12 +209,20 @@ std::vector<Extremum> FindExtrema(const ScalarGrid& grid, int radiusNodes, doubl
         for (int column = 1; column + 1 < g.columns; ++column) {
             const double v = grid.At(column, row);
             if (std::isnan(v)) continue;
+            // The eight neighbours first: they rule out nearly every node before the window is read.
             bool neighboursKnown = true;
-            for (int dr = -1; dr <= 1 && neighboursKnown; ++dr) {
-                for (int dc = -1; dc <= 1; ++dc)
-                    neighboursKnown = neighboursKnown && !std::isnan(grid.At(column + dc, row + dr));
+            bool aboveAll = true;
+            bool belowAll = true;
+            for (int dr = -1; dr <= 1; ++dr) {
+                for (int dc = -1; dc <= 1; ++dc) {
+                    if (dr == 0 && dc == 0) continue;
+                    const double u = grid.At(column + dc, row + dr);
+                    neighboursKnown = neighboursKnown && !std::isnan(u);
+                    aboveAll = aboveAll && v >= u;
+                    belowAll = belowAll && v <= u;
+                }
             }
-            if (!neighboursKnown) continue;
+            if (!neighboursKnown || (!aboveAll && !belowAll)) continue;
             bool high = true;
             bool low = true;
             double rimSum = 0;
