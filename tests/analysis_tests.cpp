@@ -138,8 +138,8 @@ TEST_F(GermanAnalysis, GivesTheAnalyticFieldBackWithinTheBarnesResponse) {
     // the stations near a node lean to one side, the weighted mean stands for a point a few km off, and
     // misses by the field's slope (up to 0.08 hPa/km here) times that offset. Measured: 0.42 hPa at worst,
     // 0.12 hPa root mean square. The bounds, 0.5 and 0.15 hPa, move an isobar at most 6 km (5 pixels on a
-    // chart of Germany), an eighth of the 4 hPa interval; a fault in either pass or in the weights gives
-    // errors of hPa.
+    // chart of Germany), an eighth of the 4 hPa interval. Without the second pass the errors are 0.96 and
+    // 0.40 hPa; with its kappa not narrowed by gamma, 0.60 and 0.17 hPa.
     EXPECT_GT(spacing, 30);
     EXPECT_LT(spacing, 45);
     constexpr double kTolerance = 0.5;
