@@ -23,6 +23,8 @@ namespace {
 // coarser than a few pixels, so that curves stay smooth, nor finer, which would only cost time.
 constexpr double kLeastGridPixels = 4;
 constexpr double kMostGridPixels = 8;
+// On the largest charts the step grows so the grid stays within this many nodes (and its sums in memory).
+constexpr double kMostGridNodes = 1'000'000;
 // A high or low stands out within this many station spacings, by at least this fraction of the interval:
 // less would mark the ripples of a flat field.
 constexpr double kCentreReachSpacings = 3;
@@ -173,7 +175,9 @@ std::optional<FieldLines> analyse(Field field, double interval, const ChartReque
     if (!spacing) return std::nullopt;
 
     const PixelBox& frame = view.Frame();
-    const double stepPixels = std::clamp(*spacing * view.Scale() / 2, kLeastGridPixels, kMostGridPixels);
+    const double stepPixels =
+        std::max(std::clamp(*spacing * view.Scale() / 2, kLeastGridPixels, kMostGridPixels),
+                 std::sqrt(frame.Width() * frame.Height() / kMostGridNodes));
     GridGeometry grid;
     grid.step = stepPixels / view.Scale();
     // One node beyond the frame each way, so the lines run to its edge before they are cut there.
