@@ -3,6 +3,7 @@
 // the project folder).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -32,7 +33,14 @@ std::vector<ChartObservation> randomStations(int count) {
         station.longitude = uniform(kEurope.west, kEurope.east);
         station.airTemperatureC = uniform(-20, 35);
         station.dewPointC = *station.airTemperatureC - uniform(0, 10);
-        station.seaLevelPressureHpa = uniform(980, 1040);
+        // A smooth pressure field with a little noise, as real isobars come from: a low over the North Sea,
+        // a high over the Balkans, a gradient southward.
+        const double low =
+            std::exp(-(std::pow(station.longitude - 3, 2) + std::pow(station.latitude - 57, 2)) / 40);
+        const double high =
+            std::exp(-(std::pow(station.longitude - 22, 2) + std::pow(station.latitude - 43, 2)) / 60);
+        station.seaLevelPressureHpa =
+            1012 - 24 * low + 14 * high - 0.2 * (station.latitude - 48) + uniform(-0.3, 0.3);
         station.pressureChangeHpa = uniform(-5, 5);
         station.visibilityCode = code(56, 89);
         station.windDirectionDegrees = code(1, 36) * 10;
@@ -61,9 +69,10 @@ bool dataPresent(benchmark::State& state) {
     return true;
 }
 
-void chart(benchmark::State& state, ChartFormat format) {
+void chart(benchmark::State& state, ChartFormat format, bool isobars = true) {
     if (!dataPresent(state)) return;
     ChartRequest request;
+    if (!isobars) request.analysis.isobarIntervalHpa.reset();
     request.stations = randomStations(static_cast<int>(state.range(0)));
     request.area = kEurope;
     request.coastlines = CoastlineDetail::Medium;
@@ -80,6 +89,10 @@ void chart(benchmark::State& state, ChartFormat format) {
     }
     state.counters["drawn"] = drawn;
 }
+
+// The same charts without the analysis, to see what the isobars cost.
+void BM_ChartPngWithoutIsobars(benchmark::State& state) { chart(state, ChartFormat::Png, false); }
+BENCHMARK(BM_ChartPngWithoutIsobars)->Arg(235)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_ChartPng(benchmark::State& state) { chart(state, ChartFormat::Png); }
 BENCHMARK(BM_ChartPng)->Arg(235)->Arg(10000)->Unit(benchmark::kMillisecond);

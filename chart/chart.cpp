@@ -9,6 +9,7 @@
 #include <optional>
 #include <variant>
 
+#include "chart/analysis_layer.h"
 #include "chart/declutter.h"
 #include "chart/geo_clip.h"
 #include "chart/graticule.h"
@@ -338,6 +339,21 @@ std::vector<ChartStationModel> placeModels(const ChartRequest& request, const Ma
     return models;
 }
 
+// Why an interval of the analysis cannot be drawn, or nothing when all can.
+std::optional<std::string> analysisProblem(const ChartAnalysis& analysis) {
+    const std::pair<const char*, std::optional<double>> intervals[] = {
+        {"isobar interval (hPa)", analysis.isobarIntervalHpa},
+        {"isotherm interval (degrees Celsius)", analysis.isothermIntervalC},
+        {"isallobar interval (hPa)", analysis.isallobarIntervalHpa}};
+    for (const auto& [name, interval] : intervals) {
+        if (interval && !(*interval >= kLeastAnalysisInterval && *interval <= kMostAnalysisInterval)) {
+            return std::string("the ") + name + " must be " + shortest(kLeastAnalysisInterval) + " to " +
+                   shortest(kMostAnalysisInterval);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ChartFormat> ChartFormatOf(const std::filesystem::path& fileName) {
@@ -359,6 +375,11 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
         request.height < kLeastChartSide || request.height > kMostChartSide) {
         result.errors.push_back("the chart size must be " + std::to_string(kLeastChartSide) + " to " +
                                 std::to_string(kMostChartSide) + " pixels each way");
+        return result;
+    }
+
+    if (std::optional<std::string> problem = analysisProblem(request.analysis)) {
+        result.errors.push_back(*problem);
         return result;
     }
 
@@ -422,6 +443,8 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     surface.StrokeRect(rectOf(frame), LinePen{kFrameColor, 1, false, false});
 
     const std::vector<ChartStationModel> models = placeModels(request, view, metrics, result);
+    // The analysis goes under the models, and its labels where no model is.
+    DrawAnalysis(surface, view, request, result);
     SymbolStore symbols(request.symbolRoot);
     for (std::size_t i = 0; i < models.size(); ++i) {
         const StationPlacement& placement = result.placements[i];

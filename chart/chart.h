@@ -37,6 +37,24 @@ inline constexpr int kDefaultChartHeight = 900;
 inline constexpr int kLeastChartSide = 320;
 inline constexpr int kMostChartSide = 8192;
 
+/// Isobars are drawn every this many hPa unless the request says otherwise.
+inline constexpr double kDefaultIsobarIntervalHpa = 4.0;
+/// The finest and coarsest interval of any analysed field, in its unit (hPa, degrees Celsius).
+inline constexpr double kLeastAnalysisInterval = 0.5;
+inline constexpr double kMostAnalysisInterval = 100.0;
+
+/// The objective analysis drawn under the station models: each field's contour interval, or nothing for no
+/// lines of that field. Each field is analysed from the stations that report it (two-pass Barnes, see
+/// chart/barnes_analysis.h) and drawn only near them.
+struct ChartAnalysis {
+    /// Isobars of the sea-level pressure (4PPPP), hPa, with H and L at the highs and lows.
+    std::optional<double> isobarIntervalHpa = kDefaultIsobarIntervalHpa;
+    /// Isotherms of the air temperature, degrees Celsius.
+    std::optional<double> isothermIntervalC;
+    /// Isallobars of the 3-hour pressure change (5appp), hPa.
+    std::optional<double> isallobarIntervalHpa;
+};
+
 /// What to chart and how.
 struct ChartRequest {
     /// The observations, in input order: where two station models would collide, the earlier one is drawn.
@@ -64,6 +82,7 @@ struct ChartRequest {
     /// A PDF surface to draw the chart on as its next page, for a document of many charts (the caller
     /// finishes it); the result then holds no bytes. Null: the chart is a file of its own.
     PaintSurface* pdfDocument = nullptr;
+    ChartAnalysis analysis;
 };
 
 /// What became of one station.
@@ -85,6 +104,19 @@ struct StationPlacement {
     PixelBox box;
 };
 
+/// What a label or mark of the analysis shows.
+enum class AnalysisMarkKind { IsobarLabel, IsothermLabel, IsallobarLabel, High, Low };
+
+/// A label on an analysed line, or an H or L with its value, as placed: never over a drawn station model,
+/// another mark or the frame.
+struct AnalysisMark {
+    AnalysisMarkKind kind = AnalysisMarkKind::IsobarLabel;
+    std::string text;  ///< "1012"; for H and L the value under the letter, empty where only the letter fits
+    PixelBox box;      ///< the whole mark, picture pixels
+    double x = 0.0;    ///< the point it marks: on its line, or the centre of the high or low
+    double y = 0.0;
+};
+
 /// The chart made, or why it could not be.
 struct ChartResult {
     /// The encoded file; empty when the chart could not be made at all (see errors).
@@ -95,6 +127,10 @@ struct ChartResult {
     int withoutPosition = 0;  ///< the request's count and the stations without a usable position
     /// One per requested station, in the same order.
     std::vector<StationPlacement> placements;
+    /// The labels and the highs and lows drawn, in drawing order.
+    std::vector<AnalysisMark> analysisMarks;
+    int isobarStations = 0;  ///< distinct station positions the isobars were analysed from
+    int isobarLines = 0;     ///< isobar lines drawn (a line cut by the frame counts once per piece)
     /// What went wrong, each once, in the order met: a bad request (and then no bytes), or map data or symbol
     /// files that could not be read (the chart is still made, without them). Symbol files give the bitmap
     /// loader's own message.
@@ -108,8 +144,9 @@ struct ChartResult {
     MapPoint centre;
 };
 
-/// Draws the surface chart: the map (land, coastlines, country borders, a labelled graticule), a station
-/// model at each station that has room, the title above and a footer counting what was left out, then
-/// encodes it. In the SVG each model is one `<g data-station="..." data-lat="..." data-lon="...">` element
-/// translated to its station pixel. Never throws for a bad request; needs the application object.
+/// Draws the surface chart: the map (land, coastlines, country borders, a labelled graticule), the analysed
+/// lines with their labels and centres, a station model at each station that has room, the title above and a
+/// footer counting what was left out, then encodes it. In the SVG each model is one `<g data-station="..."
+/// data-lat="..." data-lon="...">` element translated to its station pixel. Never throws for a bad request;
+/// needs the application object.
 ChartResult RenderChart(const ChartRequest& request, ChartFormat format);

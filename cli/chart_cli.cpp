@@ -8,6 +8,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -33,6 +34,7 @@ namespace fs = std::filesystem;
 constexpr char kPrefix[] = "vantrel-cli chart: ";
 constexpr char kChartUsage[] =
     "Usage: vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] [-C DIR]\n"
+    "                         [--isobars HPA | --no-isobars] [--isotherms C] [--isallobars HPA]\n"
     "                         [--time TIME|all] -o OUT [--store FILE | FILE...]\n"
     "Draws the observations of one time of the FILEs (GTS bulletins or one report per line; '-' or none:\n"
     "standard input) as station models on a map: a surface chart, as PNG, SVG or PDF by OUT's ending.\n"
@@ -47,19 +49,29 @@ constexpr char kChartUsage[] =
     "  --size WxH        the chart's size in pixels (SVG units, PDF points), 320 to 8192; default 1200x900\n"
     "  --stations FILE   station positions to use first: a WIGOS station list (CSV) or a table like\n"
     "                    data/stations.tsv; stations it lacks are taken from the shipped table\n"
+    "  --isobars HPA     isobars of the sea-level pressure every HPA hPa, with H and L; default 4\n"
+    "  --no-isobars      no isobars (as --isobars 0)\n"
+    "  --isotherms C     isotherms of the air temperature every C degrees Celsius\n"
+    "  --isallobars HPA  lines of equal 3-hour pressure change every HPA hPa\n"
+    "                    Intervals are 0.5 to 100; the lines come from a Barnes analysis of the stations\n"
+    "                    that report the value and are drawn only near them\n"
     "  -C DIR            read the symbols (DIR/res) and the map and station data (DIR/data) from DIR\n"
     "  -o OUT            the output file (.png, .svg or .pdf)\n"
     "  --help            show this text\n" VANTREL_OBSERVATION_OPTIONS_HELP
     "Stations without a known position are listed on standard error. Exit status: 0 when a station was\n"
     "drawn, 1 when none could be, 2 on a usage error.\n";
 constexpr CommandText kChart = {kPrefix, kChartUsage};
-constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 6>{{
+constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 10>{{
     {"--area", OptionKind::LastValueWins},
     {"--proj", OptionKind::Value},
     {"--size", OptionKind::LastValueWins},
     {"--stations", OptionKind::Value},
     {"-C", OptionKind::Value},
     {"-o", OptionKind::Value},
+    {"--isobars", OptionKind::LastValueWins},
+    {"--no-isobars", OptionKind::Flag},
+    {"--isotherms", OptionKind::LastValueWins},
+    {"--isallobars", OptionKind::LastValueWins},
 }});
 
 struct Options {
@@ -72,6 +84,7 @@ struct Options {
     std::optional<std::string> output;
     std::vector<std::string> files;
     ObservationSelection selection;
+    ChartAnalysis analysis;
 };
 
 // "1200x900": both sides whole numbers within the chart's limits.
@@ -82,6 +95,21 @@ std::optional<std::pair<int, int>> parseSize(const std::string& text) {
         return std::nullopt;
     }
     return size;
+}
+
+// An interval of the analysis: a number from kLeastAnalysisInterval to kMostAnalysisInterval, or 0 for
+// none.
+std::variant<std::optional<double>, std::string> parseInterval(std::string_view option,
+                                                               const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, value);
+    if (read.ec == std::errc() && read.ptr == end && value == 0) return std::optional<double>();
+    if (read.ec != std::errc() || read.ptr != end || !(value >= kLeastAnalysisInterval) ||
+        !(value <= kMostAnalysisInterval)) {
+        return std::string(option) + " needs an interval of 0.5 to 100, or 0 for none: '" + text + "'";
+    }
+    return std::optional<double>(value);
 }
 
 // The options as the chart wants them; --area and --size are checked in the order given.
@@ -100,6 +128,15 @@ std::variant<Options, std::string> chartOptions(const ParsedOptions& parsed) {
             }
             options.width = size->first;
             options.height = size->second;
+        } else if (name == "--isobars" || name == "--isotherms" || name == "--isallobars") {
+            const auto interval = parseInterval(name, value);
+            if (const auto* problem = std::get_if<std::string>(&interval)) return *problem;
+            (name == "--isobars"     ? options.analysis.isobarIntervalHpa
+             : name == "--isotherms" ? options.analysis.isothermIntervalC
+                                     : options.analysis.isallobarIntervalHpa) =
+                std::get<std::optional<double>>(interval);
+        } else if (name == "--no-isobars") {
+            options.analysis.isobarIntervalHpa.reset();
         }
     }
     options.projection = parsed.Value("--proj");
@@ -237,6 +274,7 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
     base.projection = options.projection;
     base.symbolRoot = root;
     base.dataRoot = root;
+    base.analysis = options.analysis;
 
     // Every time is read, so that the chosen one's footer can count the others.
     ObservationSelection everyTime = options.selection;

@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -547,6 +550,11 @@ TEST(RenderChart, ABadRequestGivesItsMessageAndNoFile) {
              r.area.reset();
          },
          "no station has a known position, so the chart needs an area"},
+        {"an isobar interval too fine", [](ChartRequest& r) { r.analysis.isobarIntervalHpa = 0.1; },
+         "the isobar interval (hPa) must be 0.5 to 100"},
+        {"an isotherm interval not a number",
+         [](ChartRequest& r) { r.analysis.isothermIntervalC = std::numeric_limits<double>::quiet_NaN(); },
+         "the isotherm interval (degrees Celsius) must be 0.5 to 100"},
         {"an area the projection cannot show",
          [](ChartRequest& r) {
              r.area = ChartArea{-10, 10, 60, 80};
@@ -620,6 +628,151 @@ TEST(RenderChart, ADenseChartIsDeclutteredTheSameWayEveryTime) {
     }
     const ChartResult again = RenderChart(request, ChartFormat::Png);
     EXPECT_EQ(again.bytes, first.bytes);
+}
+
+// The German stations (WMO block 10) of the shipped table, each with a pressure from a low over Lower
+// Saxony and a high over Franconia, a temperature falling northward and a tendency falling in the north.
+struct GermanField {
+    static constexpr double kLowLon = 8.6, kLowLat = 52.6, kHighLon = 11.8, kHighLat = 49.4;
+
+    // km east and north of 10.5 E, 51 N.
+    static std::pair<double, double> plane(double lon, double lat) {
+        return {111.2 * (lon - 10.5) * std::cos(51 * std::numbers::pi / 180), 111.2 * (lat - 51)};
+    }
+    static double pressure(double lon, double lat) {
+        const auto [x, y] = plane(lon, lat);
+        const auto [lx, ly] = plane(kLowLon, kLowLat);
+        const auto [hx, hy] = plane(kHighLon, kHighLat);
+        return 1012 - 12 * std::exp(-((x - lx) * (x - lx) + (y - ly) * (y - ly)) / (250.0 * 250)) +
+               10 * std::exp(-((x - hx) * (x - hx) + (y - hy) * (y - hy)) / (280.0 * 280));
+    }
+    static std::vector<ChartObservation> stations() {
+        std::ifstream file("data/stations.tsv");
+        std::vector<ChartObservation> found;
+        std::string line;
+        std::getline(file, line);
+        while (std::getline(file, line)) {
+            std::istringstream fields(line);
+            std::string index;
+            double lat = 0;
+            double lon = 0;
+            if (!std::getline(fields, index, '\t') || index.size() != 5 || index.rfind("10", 0) != 0 ||
+                !(fields >> lat >> lon))
+                continue;
+            ChartObservation o = station(index.c_str(), lat, lon);
+            o.seaLevelPressureHpa = pressure(lon, lat);
+            o.airTemperatureC = 14 - 1.2 * (lat - 47);
+            o.pressureChangeHpa = -0.8 * (lat - 50);
+            o.totalCloudOktas = 4;
+            found.push_back(o);
+        }
+        return found;
+    }
+};
+
+TEST(RenderChart, IsobarLabelsAndCentresKeepClearOfTheModels) {
+    ChartRequest request;
+    request.stations = GermanField::stations();
+    ASSERT_GT(request.stations.size(), 200u);
+    request.analysis.isothermIntervalC = 2;
+    request.analysis.isallobarIntervalHpa = 1;
+    const ChartResult result = RenderChart(request, ChartFormat::Png);
+    ASSERT_TRUE(result.errors.empty()) << result.errors.front();
+    EXPECT_EQ(result.isobarStations, static_cast<int>(request.stations.size()));
+    EXPECT_GT(result.isobarLines, 3);
+
+    std::vector<PixelBox> models;
+    for (const StationPlacement& placement : result.placements) {
+        if (placement.outcome == StationOutcome::Drawn) models.push_back(placement.box);
+    }
+    std::map<AnalysisMarkKind, int> kinds;
+    for (std::size_t i = 0; i < result.analysisMarks.size(); ++i) {
+        const AnalysisMark& mark = result.analysisMarks[i];
+        ++kinds[mark.kind];
+        EXPECT_TRUE(result.frame.Contains(mark.box)) << mark.text;
+        for (const PixelBox& model : models) ASSERT_FALSE(model.Overlaps(mark.box)) << mark.text;
+        for (std::size_t j = 0; j < i; ++j)
+            ASSERT_FALSE(result.analysisMarks[j].box.Overlaps(mark.box)) << mark.text;
+        const int value = mark.text.empty() ? 0 : std::stoi(mark.text);
+        switch (mark.kind) {
+            case AnalysisMarkKind::IsobarLabel:
+                EXPECT_EQ(value % 4, 0) << mark.text;
+                EXPECT_TRUE(value >= 996 && value <= 1024) << mark.text;
+                break;
+            case AnalysisMarkKind::IsothermLabel:
+                EXPECT_EQ(value % 2, 0) << mark.text;
+                break;
+            case AnalysisMarkKind::IsallobarLabel:
+                EXPECT_TRUE(value <= 0 || mark.text.front() == '+') << mark.text;
+                break;
+            case AnalysisMarkKind::High:
+            case AnalysisMarkKind::Low:
+                break;
+        }
+    }
+    EXPECT_GT(kinds[AnalysisMarkKind::IsobarLabel], 3);
+    EXPECT_GT(kinds[AnalysisMarkKind::IsothermLabel], 2);
+    EXPECT_GT(kinds[AnalysisMarkKind::IsallobarLabel], 2);
+    ASSERT_EQ(kinds[AnalysisMarkKind::High], 1);
+    ASSERT_EQ(kinds[AnalysisMarkKind::Low], 1);
+
+    // The centres where the field has them, found on a 0.01 degree search and projected with PROJ itself.
+    PJ_CONTEXT* context = proj_context_create();
+    PJ* projection = proj_create(context, result.projection.c_str());
+    ASSERT_NE(projection, nullptr);
+    for (const AnalysisMark& mark : result.analysisMarks) {
+        const bool high = mark.kind == AnalysisMarkKind::High;
+        if (!high && mark.kind != AnalysisMarkKind::Low) continue;
+        const double lon0 = high ? GermanField::kHighLon : GermanField::kLowLon;
+        const double lat0 = high ? GermanField::kHighLat : GermanField::kLowLat;
+        double bestLon = lon0;
+        double bestLat = lat0;
+        for (double lon = lon0 - 1; lon <= lon0 + 1; lon += 0.01) {
+            for (double lat = lat0 - 1; lat <= lat0 + 1; lat += 0.01) {
+                const double v = GermanField::pressure(lon, lat);
+                const double best = GermanField::pressure(bestLon, bestLat);
+                if (high ? v > best : v < best) {
+                    bestLon = lon;
+                    bestLat = lat;
+                }
+            }
+        }
+        const PJ_COORD map =
+            proj_trans(projection, PJ_FWD, proj_coord(proj_torad(bestLon), proj_torad(bestLat), 0, 0));
+        const double x = (result.frame.left + result.frame.right) / 2 +
+                         (map.xy.x - result.centre.x) * result.pixelsPerUnit;
+        const double y = (result.frame.top + result.frame.bottom) / 2 -
+                         (map.xy.y - result.centre.y) * result.pixelsPerUnit;
+        // 10 km, as the analysis finds it, at this chart's scale.
+        const double tolerance = 10000 * result.pixelsPerUnit;
+        EXPECT_LT(std::hypot(mark.x - x, mark.y - y), tolerance) << (high ? "H" : "L");
+        // The value, where it found room beside the letter, rounded to the hPa.
+        if (!mark.text.empty()) {
+            EXPECT_LE(std::fabs(std::stoi(mark.text) - GermanField::pressure(bestLon, bestLat)), 1.0)
+                << mark.text;
+        }
+    }
+    proj_destroy(projection);
+    proj_context_destroy(context);
+}
+
+TEST(RenderChart, NoAnalysisWhenNoneIsAskedOrTooFewStationsReport) {
+    ChartRequest none;
+    none.stations = GermanField::stations();
+    none.analysis.isobarIntervalHpa.reset();
+    const ChartResult without = RenderChart(none, ChartFormat::Png);
+    ASSERT_TRUE(without.errors.empty()) << without.errors.front();
+    EXPECT_TRUE(without.analysisMarks.empty());
+    EXPECT_EQ(without.isobarLines, 0);
+
+    ChartRequest few;
+    few.stations = {GermanField::stations()[0], GermanField::stations()[1]};
+    few.area = ChartArea{5, 16, 47, 55};
+    const ChartResult sparse = RenderChart(few, ChartFormat::Png);
+    ASSERT_TRUE(sparse.errors.empty()) << sparse.errors.front();
+    EXPECT_EQ(sparse.isobarStations, 2);
+    EXPECT_EQ(sparse.isobarLines, 0);
+    EXPECT_TRUE(sparse.analysisMarks.empty());
 }
 
 TEST(RenderChart, AMissingSymbolFileIsReportedOnceInTheLoadersWords) {

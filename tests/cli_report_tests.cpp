@@ -652,6 +652,21 @@ TEST(ChartCli, UsageErrorsNothingToDrawAndBadStationTables) {
         {"unknown ending", {"-o", "chart.gif"}, "", kExitUsage, "must end in .png, .svg or .pdf"},
         {"bad area", {"--area", "10,20,30", "-o", out}, "", kExitUsage, "--area:"},
         {"bad size", {"--size", "100x100", "-o", out}, "", kExitUsage, "--size needs WIDTHxHEIGHT"},
+        {"isobars too fine",
+         {"--isobars", "0.1", "-o", out},
+         "",
+         kExitUsage,
+         "--isobars needs an interval of 0.5 to 100, or 0 for none: '0.1'"},
+        {"isotherms not a number",
+         {"--isotherms", "5C", "-o", out},
+         "",
+         kExitUsage,
+         "--isotherms needs an interval"},
+        {"isallobars negative",
+         {"--isallobars", "-1", "-o", out},
+         "",
+         kExitUsage,
+         "--isallobars needs an interval"},
         {"nobody to place",
          {"-o", out},
          "AAXX 31001 99999 01470 70303 10250=\n",
@@ -668,6 +683,27 @@ TEST(ChartCli, UsageErrorsNothingToDrawAndBadStationTables) {
         EXPECT_EQ(result.exitCode, c.exitCode) << c.name << ": " << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
     }
+}
+
+// The synthetic German bulletin with and without isobars: --no-isobars and --isobars 0 draw the same chart,
+// which differs from the default one, and the last of the options given counts.
+TEST(ChartCli, IsobarOptionsReachTheChart) {
+    QTemporaryDir scratch;
+    const auto chart = [&scratch](const std::vector<std::string>& options) {
+        const std::string out = (fs::path(scratch.path().toStdString()) / "chart.png").string();
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"-o", out, "tests/data/analytic_germany/SMDL01_EDZW_171200.txt"});
+        const CliResult result = runCli(RunChartCli, args, "");
+        EXPECT_EQ(result.exitCode, kExitOk) << result.err;
+        return readFile(out);
+    };
+    const std::string isobars = chart({});
+    const std::string none = chart({"--no-isobars"});
+    EXPECT_NE(isobars, none);
+    EXPECT_EQ(chart({"--isobars", "0"}), none);
+    EXPECT_EQ(chart({"--no-isobars", "--isobars", "4"}), isobars);
+    EXPECT_NE(chart({"--isobars", "2"}), isobars);
+    EXPECT_NE(chart({"--isotherms", "2", "--isallobars", "1"}), isobars);
 }
 
 }  // namespace

@@ -1,0 +1,449 @@
+#include "chart/analysis_layer.h"
+
+#include <QFont>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "chart/barnes_analysis.h"
+#include "chart/contours.h"
+#include "chart/geo_clip.h"
+#include "chart/map_view.h"
+#include "platform/canvas.h"
+#include "platform/paint_surface.h"
+#include "platform/text_metrics.h"
+
+namespace {
+
+// The grid step follows the network: half a station spacing resolves all the analysis keeps, but never
+// coarser than a few pixels, so that curves stay smooth, nor finer, which would only cost time.
+constexpr double kLeastGridPixels = 4;
+constexpr double kMostGridPixels = 8;
+// On the largest charts the step grows so the grid stays within this many nodes (and its sums in memory).
+constexpr double kMostGridNodes = 1'000'000;
+// A high or low stands out within this many station spacings, by at least this fraction of the interval:
+// less would mark the ripples of a flat field.
+constexpr double kCentreReachSpacings = 3;
+constexpr double kCentreDepthIntervals = 0.1;
+// Stations this far outside the frame, as a fraction of its larger side, still shape the lines inside it.
+constexpr double kReachFraction = 0.25;
+
+// Labels keep this clear of models, frame and each other; a label repeats along a line this often.
+constexpr double kModelClearance = 2;
+constexpr double kMarkClearance = 3;
+constexpr double kLabelPadding = 2;
+constexpr double kLabelEvery = 320;
+constexpr double kLeastLabelledLength = 80;
+// How far along its line a label may slide from its ideal place, and the steps it slides by.
+constexpr double kLabelSlide = 120;
+constexpr double kLabelSlideStep = 10;
+// How far an H or L may move from its centre to find room, and the steps of the search: a dense chart has
+// a model near most centres, and a letter beside one still reads as that centre's.
+constexpr double kCentreShift = 60;
+constexpr double kCentreShiftStep = 4;
+constexpr int kCentreDirections = 16;
+constexpr int kCentreLetterPixels = 20;
+
+// Colours, 0x00BBGGRR: isobars the strongest analysis ink, the other fields dashed and lighter.
+constexpr TColor kIsobarColor = 0x8C3214;
+constexpr TColor kIsothermColor = 0x2828C8;
+constexpr TColor kIsallobarColor = 0x962882;
+constexpr TColor kHighColor = 0xC83C00;
+constexpr TColor kLowColor = 0x0000C8;
+
+enum class Field { Isobars, Isotherms, Isallobars };
+
+struct FieldStyle {
+    AnalysisMarkKind label;
+    LinePen pen;
+    bool signedLabels;  // "+2" for a rise
+};
+
+FieldStyle styleOf(Field field) {
+    switch (field) {
+        case Field::Isotherms:
+            return {AnalysisMarkKind::IsothermLabel, LinePen{kIsothermColor, 1.0, true, true}, false};
+        case Field::Isallobars:
+            return {AnalysisMarkKind::IsallobarLabel, LinePen{kIsallobarColor, 1.0, true, true}, true};
+        case Field::Isobars:
+            break;
+    }
+    return {AnalysisMarkKind::IsobarLabel, LinePen{kIsobarColor, 1.3, false, true}, false};
+}
+
+std::optional<double> valueOf(const ChartObservation& station, Field field) {
+    switch (field) {
+        case Field::Isotherms:
+            return station.airTemperatureC;
+        case Field::Isallobars:
+            return station.pressureChangeHpa;
+        case Field::Isobars:
+            break;
+    }
+    return station.seaLevelPressureHpa;
+}
+
+// A level as its label reads: whole numbers without decimals, else one decimal (a 2.5 interval).
+QString levelText(double level, double interval, bool withSign) {
+    const bool whole = interval == std::round(interval);
+    double shown = whole ? std::round(level) : std::round(level * 10) / 10;
+    if (shown == 0) shown = 0;  // no "-0"
+    QString text = QString::number(shown, 'f', whole ? 0 : 1);
+    if (withSign && shown > 0) text.prepend(QLatin1Char('+'));
+    return text;
+}
+
+// The boxes marks must keep clear of, in buckets so a test visits only its neighbourhood.
+class Occupancy {
+  public:
+    explicit Occupancy(const PixelBox& frame) : m_frame(frame) {
+        m_columns = std::max(1, static_cast<int>(std::ceil(frame.Width() / kCell)));
+        m_rows = std::max(1, static_cast<int>(std::ceil(frame.Height() / kCell)));
+        m_cells.resize(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows));
+    }
+
+    void Add(const PixelBox& box) {
+        const std::size_t index = m_boxes.size();
+        m_boxes.push_back(box);
+        forCells(box, [&](std::size_t cell) { m_cells[cell].push_back(index); });
+    }
+
+    // Whether the box lies inside the frame and clear of every box added.
+    bool Free(const PixelBox& box) const {
+        if (!m_frame.Contains(box)) return false;
+        bool free = true;
+        forCells(box, [&](std::size_t cell) {
+            for (const std::size_t i : m_cells[cell]) free = free && !m_boxes[i].Overlaps(box);
+        });
+        return free;
+    }
+
+  private:
+    static constexpr double kCell = 64;
+
+    // Calls visit with the index of every bucket the box reaches.
+    template <class Visit>
+    void forCells(const PixelBox& box, Visit&& visit) const {
+        const auto span = [](double low, double high, double origin, int count) {
+            const auto cell = [&](double v) {
+                return static_cast<int>(std::clamp(std::floor((v - origin) / kCell), 0.0, count - 1.0));
+            };
+            return std::pair{cell(low), cell(high)};
+        };
+        const auto [c0, c1] = span(box.left, box.right, m_frame.left, m_columns);
+        const auto [r0, r1] = span(box.top, box.bottom, m_frame.top, m_rows);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c)
+                visit(static_cast<std::size_t>(r) * static_cast<std::size_t>(m_columns) +
+                      static_cast<std::size_t>(c));
+        }
+    }
+
+    PixelBox m_frame;
+    int m_columns = 1;
+    int m_rows = 1;
+    std::vector<PixelBox> m_boxes;
+    std::vector<std::vector<std::size_t>> m_cells;
+};
+
+// One field's lines in picture pixels, each with its level, and its centres.
+struct FieldLines {
+    Field field;
+    double interval;
+    std::vector<std::pair<double, QPolygonF>> lines;
+    std::vector<Extremum> centres;  // in picture pixels
+};
+
+// The field analysed and contoured within the frame, or nothing when too few stations report it.
+std::optional<FieldLines> analyse(Field field, double interval, const ChartRequest& request,
+                                  const std::vector<std::size_t>& inReach, const std::vector<MapPoint>& at,
+                                  const MapView& view, int& distinct) {
+    std::vector<AnalysisPoint> points;
+    std::set<std::pair<double, double>> positions;
+    for (const std::size_t i : inReach) {
+        const std::optional<double> value = valueOf(request.stations[i], field);
+        if (!value || !std::isfinite(*value)) continue;
+        points.push_back({at[i].x, at[i].y, *value});
+        positions.insert({at[i].x, at[i].y});
+    }
+    distinct = static_cast<int>(positions.size());
+    const std::optional<double> spacing = MeanStationSpacing(points);
+    if (!spacing) return std::nullopt;
+
+    const PixelBox& frame = view.Frame();
+    const double stepPixels =
+        std::max(std::clamp(*spacing * view.Scale() / 2, kLeastGridPixels, kMostGridPixels),
+                 std::sqrt(frame.Width() * frame.Height() / kMostGridNodes));
+    GridGeometry grid;
+    grid.step = stepPixels / view.Scale();
+    // One node beyond the frame each way, so the lines run to its edge before they are cut there.
+    const MapPoint southWest = view.MapPointOf(QPointF(frame.left, frame.bottom));
+    grid.x0 = southWest.x - grid.step;
+    grid.y0 = southWest.y - grid.step;
+    grid.columns = static_cast<int>(std::ceil(frame.Width() / stepPixels)) + 3;
+    grid.rows = static_cast<int>(std::ceil(frame.Height() / stepPixels)) + 3;
+    const ScalarGrid analysed = BarnesAnalysisWithSpacing(points, grid, *spacing);
+
+    FieldLines result{field, interval, {}, {}};
+    const ClipRect clip{frame.left, frame.top, frame.right, frame.bottom};
+    for (const ContourLine& line : TraceContours(analysed, interval)) {
+        QPolygonF pixels;
+        pixels.reserve(static_cast<qsizetype>(line.points.size()));
+        for (const ContourPoint& p : line.points) pixels.append(view.PixelOf(MapPoint{p.x, p.y}));
+        for (QPolygonF& part : ClipPolyline(pixels, clip))
+            result.lines.push_back({line.level, std::move(part)});
+    }
+    if (field == Field::Isobars) {
+        const int reach = static_cast<int>(std::lround(kCentreReachSpacings * *spacing / grid.step));
+        for (Extremum centre : FindExtrema(analysed, reach, kCentreDepthIntervals * interval)) {
+            const QPointF pixel = view.PixelOf(MapPoint{centre.x, centre.y});
+            centre.x = pixel.x();
+            centre.y = pixel.y();
+            result.centres.push_back(centre);
+        }
+    }
+    return result;
+}
+
+double lengthOf(const QPolygonF& line) {
+    double length = 0;
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        length += std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
+    }
+    return length;
+}
+
+// The point `distance` pixels along the line from its start.
+QPointF pointAlong(const QPolygonF& line, double distance) {
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        const double step = std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
+        if (distance <= step && step > 0) return line[i - 1] + (line[i] - line[i - 1]) * (distance / step);
+        distance -= step;
+    }
+    return line.back();
+}
+
+PixelBox boxAround(QPointF centre, double width, double height) {
+    const double left = std::round(centre.x() - width / 2);
+    const double top = std::round(centre.y() - height / 2);
+    return {left, top, left + width, top + height};
+}
+
+// The parts of the line outside every hole, in order.
+std::vector<QPolygonF> cutOut(const QPolygonF& line, const std::vector<PixelBox>& holes) {
+    std::vector<PixelBox> near;
+    const QRectF bounds = line.boundingRect();
+    const PixelBox lineBox{bounds.left() - 1, bounds.top() - 1, bounds.right() + 1, bounds.bottom() + 1};
+    for (const PixelBox& hole : holes) {
+        if (hole.Overlaps(lineBox)) near.push_back(hole);
+    }
+    if (near.empty()) return {line};
+
+    std::vector<QPolygonF> parts;
+    QPolygonF current;
+    const auto finish = [&]() {
+        if (current.size() >= 2) parts.push_back(std::move(current));
+        current = QPolygonF();
+    };
+    std::vector<std::pair<double, double>> hidden;
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        const QPointF a = line[i - 1];
+        const QPointF d = line[i] - a;
+        hidden.clear();
+        for (const PixelBox& hole : near) {
+            // Liang-Barsky: the stretch of the segment inside the box.
+            double t0 = 0;
+            double t1 = 1;
+            const double p[4] = {-d.x(), d.x(), -d.y(), d.y()};
+            const double q[4] = {a.x() - hole.left, hole.right - a.x(), a.y() - hole.top,
+                                 hole.bottom - a.y()};
+            bool inside = true;
+            for (int k = 0; k < 4 && inside; ++k) {
+                if (p[k] == 0) {
+                    inside = q[k] >= 0;
+                } else if (p[k] < 0) {
+                    t0 = std::max(t0, q[k] / p[k]);
+                } else {
+                    t1 = std::min(t1, q[k] / p[k]);
+                }
+            }
+            if (inside && t0 < t1) hidden.push_back({t0, t1});
+        }
+        std::sort(hidden.begin(), hidden.end());
+        double from = 0;
+        const auto show = [&](double to) {
+            if (to <= from) return;
+            if (current.isEmpty() || from > 0) {
+                finish();
+                current.append(a + d * from);
+            }
+            current.append(a + d * to);
+        };
+        for (const auto& [t0, t1] : hidden) {
+            show(t0);
+            if (t0 < 1) finish();
+            from = std::max(from, t1);
+        }
+        show(1);
+    }
+    finish();
+    return parts;
+}
+
+}  // namespace
+
+void DrawAnalysis(PaintSurface& surface, const MapView& view, const ChartRequest& request,
+                  ChartResult& result) {
+    const ChartAnalysis& asked = request.analysis;
+    const std::pair<Field, std::optional<double>> fields[] = {
+        {Field::Isobars, asked.isobarIntervalHpa},
+        {Field::Isotherms, asked.isothermIntervalC},
+        {Field::Isallobars, asked.isallobarIntervalHpa}};
+    if (std::none_of(std::begin(fields), std::end(fields),
+                     [](const auto& f) { return f.second.has_value(); }))
+        return;
+
+    // Every station near enough the frame, at its map point.
+    const PixelBox& frame = view.Frame();
+    const std::size_t count = request.stations.size();
+    std::vector<double> xs(count);
+    std::vector<double> ys(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        xs[i] = request.stations[i].longitude;
+        ys[i] = request.stations[i].latitude;
+    }
+    view.ToPixelsInPlace(xs, ys);
+    const PixelBox reach = frame.Grown(kReachFraction * std::max(frame.Width(), frame.Height()));
+    std::vector<std::size_t> inReach;
+    std::vector<MapPoint> at(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const ChartObservation& station = request.stations[i];
+        if (!IsOnGlobe(GeoPoint{station.longitude, station.latitude}) || !std::isfinite(xs[i]) ||
+            !std::isfinite(ys[i]))
+            continue;
+        if (xs[i] < reach.left || xs[i] > reach.right || ys[i] < reach.top || ys[i] > reach.bottom) continue;
+        at[i] = view.MapPointOf(QPointF(xs[i], ys[i]));
+        inReach.push_back(i);
+    }
+
+    std::vector<FieldLines> analysed;
+    for (const auto& [field, interval] : fields) {
+        if (!interval) continue;
+        int distinct = 0;
+        std::optional<FieldLines> lines = analyse(field, *interval, request, inReach, at, view, distinct);
+        if (field == Field::Isobars) result.isobarStations = distinct;
+        if (lines) analysed.push_back(std::move(*lines));
+    }
+
+    Occupancy occupied(frame);
+    for (const StationPlacement& placement : result.placements) {
+        if (placement.outcome == StationOutcome::Drawn) occupied.Add(placement.box.Grown(kModelClearance));
+    }
+    const QFont font = CanvasFont();
+    const TextMetrics metrics(font);
+    QFont letterFont = CanvasFont();
+    letterFont.setPixelSize(kCentreLetterPixels);
+    letterFont.setBold(true);
+    const TextMetrics letterMetrics(letterFont);
+
+    // The centres first: an H or L says more than one more label on a line. Where the letter and its value
+    // find no room together near the centre, the letter alone may.
+    for (const FieldLines& field : analysed) {
+        for (const Extremum& centre : field.centres) {
+            const QPointF point(centre.x, centre.y);
+            if (!(point.x() >= frame.left && point.x() < frame.right && point.y() >= frame.top &&
+                  point.y() < frame.bottom))
+                continue;
+            const QString letter = centre.high ? QStringLiteral("H") : QStringLiteral("L");
+            const auto roomFor = [&](double width, double height) -> std::optional<PixelBox> {
+                for (double shift = 0; shift <= kCentreShift; shift += kCentreShiftStep) {
+                    const int directions = shift == 0 ? 1 : kCentreDirections;
+                    for (int k = 0; k < directions; ++k) {
+                        const double angle = 2 * k * std::numbers::pi / kCentreDirections;
+                        const PixelBox box = boxAround(
+                            point + QPointF(shift * std::cos(angle), shift * std::sin(angle)), width, height);
+                        if (occupied.Free(box.Grown(kMarkClearance))) return box;
+                    }
+                }
+                return std::nullopt;
+            };
+            QString value = QString::number(std::lround(centre.value));
+            std::optional<PixelBox> placed =
+                roomFor(std::max(letterMetrics.Advance(letter), metrics.Advance(value)) + 2 * kLabelPadding,
+                        letterMetrics.Height() + metrics.Height());
+            if (!placed) {
+                value.clear();
+                placed = roomFor(letterMetrics.Advance(letter) + 2 * kLabelPadding, letterMetrics.Height());
+            }
+            if (!placed) continue;
+            occupied.Add(*placed);
+            result.analysisMarks.push_back({centre.high ? AnalysisMarkKind::High : AnalysisMarkKind::Low,
+                                            value.toStdString(), *placed, centre.x, centre.y});
+        }
+    }
+    for (const FieldLines& field : analysed) {
+        const FieldStyle style = styleOf(field.field);
+        for (const auto& [level, line] : field.lines) {
+            const double length = lengthOf(line);
+            if (length < kLeastLabelledLength) continue;
+            const QString text = levelText(level, field.interval, style.signedLabels);
+            const double width = metrics.Advance(text) + 2 * kLabelPadding;
+            const double height = metrics.Height();
+            const int labels = std::max(1, static_cast<int>(length / kLabelEvery));
+            const double slide = std::min(kLabelSlide, length / labels / 2);
+            for (int k = 0; k < labels; ++k) {
+                const double ideal = (k + 0.5) * length / labels;
+                for (double offset = 0; offset <= slide; offset += kLabelSlideStep) {
+                    bool done = false;
+                    for (const double along : {ideal + offset, ideal - offset}) {
+                        if (along < 0 || along > length) continue;
+                        const QPointF point = pointAlong(line, along);
+                        const PixelBox box = boxAround(point, width, height);
+                        if (!occupied.Free(box.Grown(kMarkClearance))) continue;
+                        occupied.Add(box);
+                        result.analysisMarks.push_back(
+                            {style.label, text.toStdString(), box, point.x(), point.y()});
+                        done = true;
+                        break;
+                    }
+                    if (done) break;
+                }
+            }
+        }
+    }
+
+    // The lines break under every label and centre, whichever field it belongs to; isobars go on top.
+    std::vector<PixelBox> holes;
+    holes.reserve(result.analysisMarks.size());
+    for (const AnalysisMark& mark : result.analysisMarks) holes.push_back(mark.box.Grown(1));
+    for (auto field = analysed.rbegin(); field != analysed.rend(); ++field) {
+        const FieldStyle style = styleOf(field->field);
+        for (const auto& [level, line] : field->lines) {
+            for (const QPolygonF& part : cutOut(line, holes)) surface.Polyline(part, style.pen);
+        }
+        if (field->field == Field::Isobars) result.isobarLines = static_cast<int>(field->lines.size());
+    }
+    for (const AnalysisMark& mark : result.analysisMarks) {
+        const QString text = QString::fromStdString(mark.text);
+        if (mark.kind == AnalysisMarkKind::High || mark.kind == AnalysisMarkKind::Low) {
+            const QString letter =
+                mark.kind == AnalysisMarkKind::High ? QStringLiteral("H") : QStringLiteral("L");
+            const TColor color = mark.kind == AnalysisMarkKind::High ? kHighColor : kLowColor;
+            const double middle = (mark.box.left + mark.box.right) / 2;
+            surface.Text(QPointF(std::round(middle - letterMetrics.Advance(letter) / 2.0), mark.box.top),
+                         letter, letterFont, color);
+            surface.Text(QPointF(std::round(middle - metrics.Advance(text) / 2.0),
+                                 mark.box.top + letterMetrics.Height()),
+                         text, font, color);
+            continue;
+        }
+        TColor color = kIsobarColor;
+        if (mark.kind == AnalysisMarkKind::IsothermLabel) color = kIsothermColor;
+        if (mark.kind == AnalysisMarkKind::IsallobarLabel) color = kIsallobarColor;
+        surface.Text(QPointF(mark.box.left + kLabelPadding, mark.box.top), text, font, color);
+    }
+}
