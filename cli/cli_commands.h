@@ -31,3 +31,11 @@ int RunExplainCli(const std::vector<std::string>& args, std::istream& in, std::o
 /// `vantrel-cli chart [--area W,E,S,N] [--proj P] [--size WxH] [--stations FILE] -o OUT [FILE]...`: the
 /// reports drawn as station models on a map.
 int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+/// `vantrel-cli ingest [--store FILE] [--date YYYY-MM] PATH...`: every report of the files and folders stored
+/// into the observation store, one transaction per file, one line per file on `out` and a summary.
+int RunIngestCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+/// `vantrel-cli watch [--store FILE] [--date YYYY-MM] DIR`: ingests the files of DIR, then each file written
+/// or moved into it, until SIGINT or SIGTERM (exit 0).
+int RunWatchCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -20,6 +20,8 @@ constexpr char kUsage[] =
     "       vantrel-cli explain [REPORT | FILE]...\n"
     "       vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] [-C DIR] "
     "-o OUT [FILE]...\n"
+    "       vantrel-cli ingest [--store FILE] [--date YYYY-MM] PATH...\n"
+    "       vantrel-cli watch [--store FILE] [--date YYYY-MM] DIR\n"
     "       vantrel-cli --help | --version\n"
     "\n"
     "decode  prints the decoded record of each SYNOP report as one JSON object per line\n"
@@ -27,6 +29,8 @@ constexpr char kUsage[] =
     "parse   reads every group of every report of GTS bulletins and diagnoses it: JSON lines or CSV\n"
     "explain shows each group of a report beside its meaning and diagnosis\n"
     "chart   draws the reports as station models on a map (.png, .svg or .pdf)\n"
+    "ingest  stores the reports of files and folders in the observation store (SQLite)\n"
+    "watch   stores the reports of each file that arrives in a folder, as it arrives\n"
     "With no REPORT, reports are read from standard input, one per line; with --bulletins, parse, explain\n"
     "and chart, the input may also be GTS bulletins.\n"
     "Run 'vantrel-cli COMMAND --help' for the options of a command.\n";
@@ -62,6 +66,8 @@ int main(int argc, char** argv) {
     if (command == "decode") return RunDecodeCli(args, std::cin, std::cout, std::cerr);
     if (command == "parse") return RunParseCli(args, std::cin, std::cout, std::cerr);
     if (command == "explain") return RunExplainCli(args, std::cin, std::cout, std::cerr);
+    if (command == "ingest") return RunIngestCli(args, std::cout, std::cerr);
+    if (command == "watch") return RunWatchCli(args, std::cout, std::cerr);
     if (command == "plot" || command == "chart") return RunDrawModule(argc, argv, std::cerr);
     return ReportUsageError(std::cerr, "vantrel-cli: ",
                             command.empty() ? "a command is needed" : "unknown command '" + command + "'",
