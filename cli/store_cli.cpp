@@ -153,6 +153,12 @@ class StopSignals {
         ::sigprocmask(SIG_SETMASK, &m_previous, nullptr);
     }
     int Fd() const { return m_fd; }
+    /// Takes the signal that came, so that it is not delivered again when the mask is restored.
+    void Take() const {
+        signalfd_siginfo info{};
+        while (::read(m_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        }
+    }
 
   private:
     sigset_t m_signals{};
@@ -276,7 +282,10 @@ int RunWatchCli(const std::vector<std::string>& args, std::ostream& out, std::os
                 err << kWatchPrefix << "cannot wait for files: " << std::strerror(errno) << '\n';
                 return kExitFailure;
             }
-            if ((waits[0].revents & POLLIN) != 0) break;
+            if ((waits[0].revents & POLLIN) != 0) {
+                stop.Take();
+                break;
+            }
             if ((waits[1].revents & POLLIN) == 0) continue;
             const Arrivals arrivals = readEvents(watch.Get());
             for (const std::string& name : arrivals.names)

@@ -1,5 +1,6 @@
 #include "store/sqlite_handle.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -8,7 +9,7 @@ namespace store_detail {
 Database::Database(const std::string& path, int flags, std::string_view what) {
     const int result = sqlite3_open_v2(path.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) {
-        std::string reason = m_db != nullptr ? Reason() : sqlite3_errstr(result);
+        std::string reason = m_db != nullptr ? Reason(errno) : sqlite3_errstr(result);
         sqlite3_close(m_db);
         m_db = nullptr;
         throw StoreError(std::string(what) + ": " + reason);
@@ -27,15 +28,22 @@ Database::~Database() {
 }
 
 void Database::Execute(const char* sql, std::string_view what) const {
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw StoreError(std::string(what) + ": " + Reason());
+    errno = 0;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int failedCall = errno;
+        throw StoreError(std::string(what) + ": " + Reason(failedCall));
+    }
 }
 
-std::string Database::Reason() const {
+std::string Database::Reason(int failedCall) const {
     std::string reason = sqlite3_errmsg(m_db);
     // SQLite's words for a failed write ("disk I/O error") do not say that the disk is full or the file too
-    // large; the system's reason does.
-    const int system = sqlite3_system_errno(m_db);
+    // large; the system's reason does. SQLite keeps it for some failures only; else the failed call's errno
+    // is the best there is.
+    int system = sqlite3_system_errno(m_db);
+    const int code = sqlite3_errcode(m_db) & 0xFF;
+    if (system == 0 && (code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN))
+        system = failedCall;
     if (system != 0) reason += std::string(" (") + std::strerror(system) + ")";
     return reason;
 }
@@ -43,7 +51,7 @@ std::string Database::Reason() const {
 Statement::Statement(const Database& db, std::string_view sql, std::string_view what) : m_db(&db) {
     if (sqlite3_prepare_v3(db.Get(), sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                            &m_stmt, nullptr) != SQLITE_OK) {
-        throw StoreError(std::string(what) + ": " + db.Reason());
+        throw StoreError(std::string(what) + ": " + db.Reason(0));
     }
 }
 
@@ -70,10 +78,11 @@ void Statement::BindOptionalInt(int index, const std::optional<std::int64_t>& va
 }
 
 bool Statement::Step(std::string_view what) {
+    errno = 0;
     const int result = sqlite3_step(m_stmt);
     if (result == SQLITE_ROW) return true;
     if (result == SQLITE_DONE) return false;
-    std::string reason = m_db->Reason();
+    std::string reason = m_db->Reason(errno);
     sqlite3_reset(m_stmt);
     throw StoreError(std::string(what) + ": " + reason);
 }

@@ -29,9 +29,10 @@ class Database {
     sqlite3* Get() const { return m_db; }
     /// Runs statements without results. Throws StoreError with `what` and SQLite's reason.
     void Execute(const char* sql, std::string_view what) const;
-    /// SQLite's reason for the last failure, with the system's when it gave one: "disk I/O error (File too
-    /// large)".
-    std::string Reason() const;
+    /// SQLite's reason for the last failure, with the system's: "disk I/O error (File too large)". SQLite
+    /// keeps the system's reason for some failures only; for the others `failedCall` (errno right after the
+    /// call that failed, or 0) stands in.
+    std::string Reason(int failedCall) const;
 
   private:
     sqlite3* m_db = nullptr;
