@@ -126,8 +126,8 @@ struct ObservationStore::Impl {
         s.BindInt(2, static_cast<std::int64_t>(source.origin.byteOffset));
         s.BindInt(3, static_cast<std::int64_t>(source.origin.line));
         if (source.origin.heading) {
-            s.BindText(4, heading);
-            s.BindText(5, source.origin.heading->amendment);
+            s.BindTextHeld(4, heading);
+            s.BindTextHeld(5, source.origin.heading->amendment);
         } else {
             s.BindNull(4);
             s.BindText(5, "");
@@ -135,11 +135,11 @@ struct ObservationStore::Impl {
         if (source.archiveStamp.empty()) {
             s.BindNull(6);
         } else {
-            s.BindText(6, source.archiveStamp);
+            s.BindTextHeld(6, source.archiveStamp);
         }
-        s.BindText(7, source.station);
+        s.BindTextHeld(7, source.station);
         s.BindOptionalInt(8, minutesOf(version.observedAt));
-        s.BindText(9, source.text);
+        s.BindTextHeld(9, source.text);
         // The hash's 64 bits as SQLite's signed integer; docs/store.md says how to read it back.
         s.BindInt(10, static_cast<std::int64_t>(version.textHash));
         s.BindInt(11, source.nil);

@@ -68,6 +68,9 @@ void Statement::BindDouble(int index, double value) { sqlite3_bind_double(m_stmt
 void Statement::BindText(int index, std::string_view text) {
     sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
+void Statement::BindTextHeld(int index, std::string_view text) {
+    sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
 void Statement::BindNull(int index) { sqlite3_bind_null(m_stmt, index); }
 void Statement::BindOptionalInt(int index, const std::optional<std::int64_t>& value) {
     if (value) {

@@ -52,6 +52,8 @@ class Statement {
     void BindInt(int index, std::int64_t value);
     void BindDouble(int index, double value);
     void BindText(int index, std::string_view text);
+    /// Binds text that the caller keeps unchanged until the statement has been stepped and reset: no copy.
+    void BindTextHeld(int index, std::string_view text);
     void BindNull(int index);
     void BindOptionalInt(int index, const std::optional<std::int64_t>& value);
 

@@ -65,7 +65,7 @@ CREATE TABLE report (
   missing INTEGER NOT NULL,
   UNIQUE (file_id, byte_offset, text_hash)
 );
-CREATE INDEX report_observed_at ON report (observed_at);
+CREATE INDEX report_observed_at ON report (observed_at, station);
 CREATE INDEX report_station_observed_at ON report (station, observed_at);
 CREATE VIEW report_view AS
   SELECT r.*, f.name AS file_name, f.received_at AS received_at,
@@ -138,6 +138,10 @@ void migrate(const Database& db, int version, const std::string& path) {
 }  // namespace
 
 Database OpenStoreDatabase(const std::string& path, ObservationStore::Access access) {
+    // SQLite's count of the memory it holds takes a lock on every allocation; the store never asks for it.
+    // Set before SQLite starts; later calls fail and change nothing.
+    static const int unused = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)unused;
     const bool writing = access == ObservationStore::Access::ReadWrite;
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -194,6 +198,10 @@ Database OpenStoreDatabase(const std::string& path, ObservationStore::Access acc
         db.Execute("PRAGMA journal_mode=WAL", what);
         // In WAL a commit is safe from a crash of the program; only a power cut may lose the last ones.
         db.Execute("PRAGMA synchronous=NORMAL", what);
+        // An ingest inserts into three indexes in the order of the files, not theirs: a larger cache keeps
+        // their pages at hand, and fewer checkpoints write each page fewer times.
+        db.Execute("PRAGMA cache_size=-65536", what);
+        db.Execute("PRAGMA wal_autocheckpoint=10000", what);
     }
     return db;
 }
