@@ -6,8 +6,8 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -181,6 +181,17 @@ void BM_ObservationTimes(benchmark::State& state) {
     state.counters["times"] = static_cast<double>(times);
 }
 BENCHMARK(BM_ObservationTimes)->Unit(benchmark::kMillisecond);
+
+// The same over the last two days, as a chart of the latest main hour asks.
+void BM_ObservationTimesLastTwoDays(benchmark::State& state) {
+    const ObservationStore store(bigStore().path, ObservationStore::Access::ReadOnly);
+    ObservationQuery query;
+    query.from = timeOf(kTimes - 1) - std::chrono::days(2);
+    std::size_t times = 0;
+    for (auto _ : state) times = store.ObservationTimes(query).size();
+    state.counters["times"] = static_cast<double>(times);
+}
+BENCHMARK(BM_ObservationTimesLastTwoDays)->Unit(benchmark::kMillisecond);
 
 // One station's month.
 void BM_LoadStationMonth(benchmark::State& state) {

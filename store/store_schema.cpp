@@ -13,6 +13,8 @@ namespace {
 
 // Schema 1. docs/store.md describes every table and column; change the two together. Times are whole
 // minutes since 1970-01-01T00:00Z (UTC): compact in the indexes, and report_view shows them as ISO text.
+// The time index carries the station too, so that the times and their station counts come from the index
+// alone, without reading the rows.
 constexpr char kSchema[] = R"sql(
 CREATE TABLE source_file (
   id INTEGER PRIMARY KEY,
