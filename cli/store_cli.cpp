@@ -116,9 +116,24 @@ void writeSummary(std::ostream& out, const Totals& totals) {
     out << std::endl;
 }
 
+// Whether `file` is the store or one of SQLite's files beside it: a store kept in the folder it ingests is
+// no input of its own.
+bool isStoreFile(const std::filesystem::path& file, const std::string& store) {
+    std::error_code error;
+    const std::filesystem::path storePath = std::filesystem::weakly_canonical(store, error);
+    if (error) return false;
+    const std::filesystem::path filePath = std::filesystem::weakly_canonical(file, error);
+    if (error || filePath.parent_path() != storePath.parent_path()) return false;
+    const std::string name = filePath.filename().string();
+    const std::string storeName = storePath.filename().string();
+    return name == storeName || name == storeName + "-wal" || name == storeName + "-shm" ||
+           name == storeName + "-journal";
+}
+
 // The files a PATH names: itself, or everything in the folder and its subfolders, in order of name, but
-// what is hidden there (names that begin with '.': a version control folder, a file still being written).
-std::vector<std::string> filesOf(const std::string& path) {
+// what is hidden there (names that begin with '.': a version control folder, a file still being written)
+// and the store's own files.
+std::vector<std::string> filesOf(const std::string& path, const std::string& store) {
     std::error_code error;
     if (!std::filesystem::is_directory(path, error)) return {path};
     std::vector<std::string> files;
@@ -129,7 +144,8 @@ std::vector<std::string> filesOf(const std::string& path) {
             if (it->is_directory(error)) it.disable_recursion_pending();
             continue;
         }
-        if (it->is_regular_file(error)) files.push_back(it->path().string());
+        if (it->is_regular_file(error) && !isStoreFile(it->path(), store))
+            files.push_back(it->path().string());
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -222,7 +238,7 @@ int RunIngestCli(const std::vector<std::string>& args, std::ostream& out, std::o
     try {
         ObservationStore store(chosen.store, ObservationStore::Access::ReadWrite);
         for (const std::string& operand : options.operands) {
-            for (const std::string& file : filesOf(operand))
+            for (const std::string& file : filesOf(operand, chosen.store))
                 ingestOne(store, file, chosen, totals, kIngestPrefix, out, err);
         }
     } catch (const StoreError& error) {
@@ -267,8 +283,10 @@ int RunWatchCli(const std::vector<std::string>& args, std::ostream& out, std::os
             std::vector<std::string> files;
             std::error_code error;
             for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-                if (!entry.path().filename().string().starts_with('.') && entry.is_regular_file(error))
+                if (!entry.path().filename().string().starts_with('.') && entry.is_regular_file(error) &&
+                    !isStoreFile(entry.path(), chosen.store)) {
                     files.push_back(entry.path().string());
+                }
             }
             std::sort(files.begin(), files.end());
             for (const std::string& file : files)

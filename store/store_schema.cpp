@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <span>
 
 namespace store_detail {
@@ -93,7 +94,11 @@ int readPragma(const Database& db, const char* sql, const std::string& what) {
 // store is never seen half made, and a file that appeared meanwhile is not replaced.
 void createStore(const std::string& path) {
     const std::string what = "cannot create the store " + quoted(path);
-    const std::string making = path + ".new-" + std::to_string(::getpid());
+    // Hidden, so that a watch of the folder leaves it alone.
+    const std::filesystem::path final(path);
+    const std::string making =
+        (final.parent_path() / ("." + final.filename().string() + ".new-" + std::to_string(::getpid())))
+            .string();
     ::unlink(making.c_str());
     {
         Database db(making, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, what);

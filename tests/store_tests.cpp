@@ -169,6 +169,45 @@ TEST(Ingest, StoresEachReceiptOnceWhateverIsIngestedAgain) {
     EXPECT_EQ(store.CheckIntegrity(), "ok");
 }
 
+TEST(IngestCli, ReadsFoldersInOrderOfNameAndNamesWhatItCannotRead) {
+    const TempFolder folder;
+    const std::vector<std::string> files = sortedFiles(kRomanianFolder);
+    std::filesystem::create_directories(folder / "feed/b");
+    std::filesystem::create_directories(folder / "feed/.git");
+    std::filesystem::copy_file(files[2], folder / "feed/b/2.txt");
+    std::filesystem::copy_file(files[0], folder / "feed/a.txt");
+    std::filesystem::copy_file(files[1], folder / "feed/.git/hidden.txt");
+    const std::string store = folder / "feed/s.sqlite";  // kept in the folder it ingests: not read as input
+    const std::string missing = folder / "missing.txt";
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunIngestCli({"--store", store, "--date", "2023-01", folder / "feed", missing}, out, err), 1);
+    EXPECT_EQ(linesOf(out.str()), (std::vector<std::string>{
+                                      folder / "feed/a.txt: 1 report, 1 new, 0 already stored",
+                                      folder / "feed/b/2.txt: 23 reports, 23 new, 0 already stored",
+                                      missing + ": not stored: it could not be read to its end",
+                                      "3 files: 24 reports, 24 new, 0 already stored, 1 not read",
+                                  }));
+    EXPECT_EQ(err.str(), "vantrel-cli ingest: cannot read '" + missing + "': No such file or directory\n");
+
+    struct UsageCase {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<UsageCase> usage = {
+        {{"--store", store}, "give the files or folders to ingest"},
+        {{"--store", store, "--date", "2023-13", kRomanianFolder},
+         "--date '2023-13' is no month: give YYYY-MM"},
+        {{"--store", store, "--store", store, kRomanianFolder}, "option --store given twice"},
+    };
+    for (const UsageCase& c : usage) {
+        std::ostringstream usageOut;
+        std::ostringstream usageErr;
+        EXPECT_EQ(RunIngestCli(c.args, usageOut, usageErr), 2) << c.message;
+        EXPECT_TRUE(usageErr.str().starts_with("vantrel-cli ingest: " + c.message + "\n")) << usageErr.str();
+    }
+}
+
 TEST(Ingest, ReadsGzipAndStoresNothingOfAFileThatIsCutShort) {
     const TempFolder folder;
     const std::string text = readFile(kRomanianBulletin);
