@@ -228,7 +228,7 @@ IngestCount ObservationStore::IngestFile(const std::string& path, const DateCont
                 }
                 impl.bindReport(fileId, source, version, headingText);
                 impl.insertReport.Step(what);
-                impl.insertReport.Reset();
+                impl.insertReport.ResetKeepingBindings();
                 ++count.reports;
                 if (sqlite3_changes(impl.db.Get()) > 0) ++count.added;
                 return true;

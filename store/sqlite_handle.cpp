@@ -95,6 +95,8 @@ void Statement::Reset() {
     sqlite3_clear_bindings(m_stmt);
 }
 
+void Statement::ResetKeepingBindings() { sqlite3_reset(m_stmt); }
+
 bool Statement::IsNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
 double Statement::Double(int column) const { return sqlite3_column_double(m_stmt, column); }

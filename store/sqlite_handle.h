@@ -61,6 +61,8 @@ class Statement {
     bool Step(std::string_view what);
     /// Resets for the next use, with the bindings cleared.
     void Reset();
+    /// Resets for the next use, keeping the bindings: for a caller that binds every parameter each time.
+    void ResetKeepingBindings();
 
     bool IsNull(int column) const;
     std::int64_t Int(int column) const;

@@ -96,9 +96,11 @@ void createStore(const std::string& path) {
     const std::string what = "cannot create the store " + quoted(path);
     // Hidden, so that a watch of the folder leaves it alone.
     const std::filesystem::path final(path);
-    const std::string making =
-        (final.parent_path() / ("." + final.filename().string() + ".new-" + std::to_string(::getpid())))
-            .string();
+    std::string hiddenName = ".";
+    hiddenName += final.filename().string();
+    hiddenName += ".new-";
+    hiddenName += std::to_string(::getpid());
+    const std::string making = (final.parent_path() / hiddenName).string();
     ::unlink(making.c_str());
     {
         Database db(making, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, what);
