@@ -169,6 +169,11 @@ class StopSignals {
         ::sigprocmask(SIG_SETMASK, &m_previous, nullptr);
     }
     int Fd() const { return m_fd; }
+    /// Whether a signal is waiting, without waiting for one.
+    bool Came() const {
+        pollfd wait = {m_fd, POLLIN, 0};
+        return ::poll(&wait, 1, 0) > 0;
+    }
     /// Takes the signal that came, so that it is not delivered again when the mask is restored.
     void Take() const {
         signalfd_siginfo info{};
@@ -289,8 +294,11 @@ int RunWatchCli(const std::vector<std::string>& args, std::ostream& out, std::os
                 }
             }
             std::sort(files.begin(), files.end());
-            for (const std::string& file : files)
+            // A signal is answered between two files, not only after all of them.
+            for (const std::string& file : files) {
+                if (stop.Came()) return;
                 ingestOne(store, file, chosen, totals, kWatchPrefix, out, err);
+            }
         };
         ingestAll();
         std::array<pollfd, 2> waits = {{{stop.Fd(), POLLIN, 0}, {watch.Get(), POLLIN, 0}}};
@@ -306,9 +314,12 @@ int RunWatchCli(const std::vector<std::string>& args, std::ostream& out, std::os
             }
             if ((waits[1].revents & POLLIN) == 0) continue;
             const Arrivals arrivals = readEvents(watch.Get());
-            for (const std::string& name : arrivals.names)
-                ingestOne(store, (std::filesystem::path(folder) / name).string(), chosen, totals,
-                          kWatchPrefix, out, err);
+            for (const std::string& name : arrivals.names) {
+                if (stop.Came()) break;
+                const std::filesystem::path file = std::filesystem::path(folder) / name;
+                if (!isStoreFile(file, chosen.store))
+                    ingestOne(store, file.string(), chosen, totals, kWatchPrefix, out, err);
+            }
             if (arrivals.rescan) ingestAll();
             if (arrivals.folderGone) {
                 err << kWatchPrefix << "the folder '" << folder << "' is gone\n";

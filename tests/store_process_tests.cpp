@@ -174,8 +174,9 @@ TEST(IngestProcess, AFullDiskFailsClearlyAndKeepsWhatWasCommitted) {
 TEST(WatchProcess, StoresAFileMovedInAndStopsCleanlyOnSigterm) {
     const TempFolder folder;
     const std::string watched = folder / "in";
-    const std::string store = folder / "s.sqlite";
     writeBulletins(watched, 1);
+    // Kept in the folder it watches: its own files, written all the time, are no input.
+    const std::string store = watched + "/s.sqlite";
     const std::string there = sortedFiles(watched).front();
 
     Child watch({"watch", "--store", store, watched}, folder / "out", folder / "err");

@@ -11,7 +11,7 @@
 #include <vector>
 
 /// The 13 Romanian bulletins of 17-18 Jan 2023 (tests/data/README.md); the tests run in the project root.
-inline constexpr char kRomanianFolder[] = "tests/data/smro_2023_01";
+inline constexpr char kRomanianFolder[] = "tests/data/romania_2023";
 
 /// A folder of the test's own, removed with everything in it when the test ends: tests run in parallel.
 class TempFolder {

@@ -111,6 +111,23 @@ TEST(StoreFile, RefusesWhatIsNoStoreOfOursAndLeavesItAsItIs) {
     }
 }
 
+TEST(StoreFile, ADamagedStoreIsAnErrorAndIsNotMadeAnew) {
+    const TempFolder folder;
+    const std::string path = folder / "s.sqlite";
+    {
+        ObservationStore store(path, ObservationStore::Access::ReadWrite);
+        for (const std::string& file : sortedFiles(kRomanianFolder)) ingest(store, file);
+    }
+    std::filesystem::resize_file(path, 5000);  // cut inside its second page
+    const std::string before = readFile(path);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunIngestCli({"--store", path, kRomanianBulletin}, out, err), 1);
+    EXPECT_EQ(err.str(),
+              "vantrel-cli ingest: cannot open the store '" + path + "': database disk image is malformed\n");
+    EXPECT_EQ(readFile(path), before);
+}
+
 TEST(StoreFile, IsMadeMarkedWhenMissingAndMustBeThereForReading) {
     const TempFolder folder;
     const std::string path = folder / "new.sqlite";
