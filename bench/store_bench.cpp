@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -101,6 +102,7 @@ DateContext datesOfBench() {
 struct BigStore {
     std::string path;
     double ingestSeconds = 0;
+    double ingestCpuSeconds = 0;  // the process's: what a machine of its own would take
     std::uint64_t reports = 0;
 };
 
@@ -116,9 +118,11 @@ const BigStore& bigStore() {
         ObservationStore writing(made.path, ObservationStore::Access::ReadWrite);
         std::ostringstream err;
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         for (const std::string& file : files)
             made.reports += writing.IngestFile(file, datesOfBench(), "", err).added;
         made.ingestSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        made.ingestCpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         for (const std::string& file : files) std::filesystem::remove(file);
         return made;
     }();
@@ -158,6 +162,7 @@ void BM_BigStoreMade(benchmark::State& state) {
     const auto bytes = static_cast<double>(std::filesystem::file_size(store.path));
     state.counters["observations"] = static_cast<double>(store.reports);
     state.counters["ingest reports/s"] = static_cast<double>(store.reports) / store.ingestSeconds;
+    state.counters["ingest reports/cpu-s"] = static_cast<double>(store.reports) / store.ingestCpuSeconds;
     state.counters["MB per million"] = bytes / 1e6 / (static_cast<double>(store.reports) / 1e6);
 }
 BENCHMARK(BM_BigStoreMade)->Iterations(1);
