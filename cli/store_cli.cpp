@@ -27,8 +27,7 @@ constexpr char kIngestPrefix[] = "vantrel-cli ingest: ";
 constexpr char kIngestUsage[] =
     "Usage: vantrel-cli ingest [--store FILE] [--date YYYY-MM] PATH...\n"
     "Stores every report of the files into the observation store, each file in one transaction: all of it\n"
-    "or nothing. A folder is read with its subfolders, in order of name, names that begin with '.' left "
-    "out;\n"
+    "or nothing. A folder is read with its subfolders, in order of name, but names that begin with '.';\n"
     "gzip files are read as the text they hold. A report stored before (the same file name, place and text)\n"
     "is not stored again, so ingesting a file twice adds nothing. Writes one line per file and a summary;\n"
     "docs/store.md describes the store.\n"
