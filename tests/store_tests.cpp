@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -223,6 +224,18 @@ TEST(IngestCli, ReadsFoldersInOrderOfNameAndNamesWhatItCannotRead) {
         EXPECT_EQ(RunIngestCli(c.args, usageOut, usageErr), 2) << c.message;
         EXPECT_TRUE(usageErr.str().starts_with("vantrel-cli ingest: " + c.message + "\n")) << usageErr.str();
     }
+}
+
+TEST(IngestCli, MakesTheDefaultStoreAndItsFolder) {
+    const TempFolder folder;
+    // Each test runs in a process of its own, so the environment is the test's.
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunIngestCli({kRomanianBulletin}, out, err), 0) << err.str();
+    const std::string store = folder / "data/vantrel/observations.sqlite";
+    EXPECT_EQ(DefaultStorePath(), store);
+    EXPECT_EQ(ObservationStore(store, ObservationStore::Access::ReadOnly).ReportCount(), 23u);
 }
 
 TEST(Ingest, ReadsGzipAndStoresNothingOfAFileThatIsCutShort) {
