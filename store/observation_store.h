@@ -47,8 +47,9 @@ struct ObservationTimeCount {
     std::uint64_t stations = 0;
 };
 
-/// An open observation store. Read-write it is one writer among any number of readers (WAL): readers see
-/// the files committed before their query began, never half of one.
+/// An open observation store. Read-write it is one writer among any number of readers (WAL), in this
+/// process or others: readers see the files committed before their query began, never half of one. One
+/// object is used by one thread at a time.
 class ObservationStore {
   public:
     enum class Access { ReadOnly, ReadWrite };
