@@ -129,10 +129,11 @@ const BigStore& bigStore() {
     return store;
 }
 
-// Ingest alone: 20 files of 5 000 reports into a new store each round.
+// Ingest alone into a new store each round: 20 files of 5 000 reports, or 2 000 files of 25 reports as
+// GTS bulletins come (the cost of a transaction per file shows there).
 void BM_Ingest(benchmark::State& state) {
-    constexpr int kFiles = 20;
-    constexpr int kPerFile = 5000;
+    const auto kFiles = static_cast<int>(state.range(0));
+    const auto kPerFile = static_cast<int>(state.range(1));
     std::vector<std::string> files;
     for (int f = 0; f < kFiles; ++f) {
         files.push_back(folder() / ("ingest-" + fileNameOf(f, 1000 + f)));
@@ -153,7 +154,7 @@ void BM_Ingest(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(reports), benchmark::Counter::kIsRate);
     for (const std::string& file : files) std::filesystem::remove(file);
 }
-BENCHMARK(BM_Ingest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ingest)->Args({20, 5000})->Args({2000, 25})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What making the big store measured, and its size per million observations.
 void BM_BigStoreMade(benchmark::State& state) {

@@ -119,15 +119,18 @@ void writeSummary(std::ostream& out, const Totals& totals) {
 // Whether `file` is the store or one of SQLite's files beside it: a store kept in the folder it ingests is
 // no input of its own.
 bool isStoreFile(const std::filesystem::path& file, const std::string& store) {
+    const std::string storeName = std::filesystem::path(store).filename().string();
+    const std::string name = file.filename().string();
+    // The names first: the folders are compared, at the cost of resolving them, only for a name that fits.
+    if (name != storeName && name != storeName + "-wal" && name != storeName + "-shm" &&
+        name != storeName + "-journal") {
+        return false;
+    }
     std::error_code error;
-    const std::filesystem::path storePath = std::filesystem::weakly_canonical(store, error);
+    const std::filesystem::path storeFolder = std::filesystem::weakly_canonical(store, error).parent_path();
     if (error) return false;
-    const std::filesystem::path filePath = std::filesystem::weakly_canonical(file, error);
-    if (error || filePath.parent_path() != storePath.parent_path()) return false;
-    const std::string name = filePath.filename().string();
-    const std::string storeName = storePath.filename().string();
-    return name == storeName || name == storeName + "-wal" || name == storeName + "-shm" ||
-           name == storeName + "-journal";
+    const std::filesystem::path fileFolder = std::filesystem::weakly_canonical(file, error).parent_path();
+    return !error && fileFolder == storeFolder;
 }
 
 // The files a PATH names: itself, or everything in the folder and its subfolders, in order of name, but
