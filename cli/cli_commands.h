@@ -40,3 +40,11 @@ int RunMonitorCli(const std::vector<std::string>& args, std::istream& in, std::o
 /// one station's observations drawn over time in stacked panels.
 int RunMeteogramCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                     std::ostream& err);
+
+/// `vantrel-cli ingest [--store FILE] [--date YYYY-MM] PATH...`: every report of the files and folders stored
+/// into the observation store, one transaction per file, one line per file on `out` and a summary.
+int RunIngestCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+/// `vantrel-cli watch [--store FILE] [--date YYYY-MM] DIR`: ingests the files of DIR, then each file written
+/// or moved into it, until SIGINT or SIGTERM (exit 0).
+int RunWatchCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -24,6 +24,8 @@ constexpr char kUsage[] =
     "                             [--store FILE | FILE...]\n"
     "       vantrel-cli monitor [--stations LIST] [--hours LIST] [--from T] [--to T] [--csv | --html OUT]\n"
     "                           [--store FILE | FILE...]\n"
+    "       vantrel-cli ingest [--store FILE] [--date YYYY-MM] PATH...\n"
+    "       vantrel-cli watch [--store FILE] [--date YYYY-MM] DIR\n"
     "       vantrel-cli --help | --version\n"
     "\n"
     "decode     prints the decoded record of each SYNOP report as one JSON object per line\n"
@@ -34,6 +36,8 @@ constexpr char kUsage[] =
     "meteogram  draws one station's observations over time (.png, .svg or .pdf)\n"
     "monitor    the network's ledger: per station and expected time, received or missing, how late, how\n"
     "           often, and what each correction changed\n"
+    "ingest     stores the reports of files and folders in the observation store (SQLite)\n"
+    "watch      stores the reports of each file that arrives in a folder, as it arrives\n"
     "SELECTION chooses observations by --station, --from, --to, --time and --date, or reads them from a\n"
     "store with --store FILE.\n"
     "With no REPORT, reports are read from standard input, one per line; with --bulletins and for the\n"
@@ -71,6 +75,8 @@ int main(int argc, char** argv) {
     if (command == "decode") return RunDecodeCli(args, std::cin, std::cout, std::cerr);
     if (command == "parse") return RunParseCli(args, std::cin, std::cout, std::cerr);
     if (command == "explain") return RunExplainCli(args, std::cin, std::cout, std::cerr);
+    if (command == "ingest") return RunIngestCli(args, std::cout, std::cerr);
+    if (command == "watch") return RunWatchCli(args, std::cout, std::cerr);
     if (command == "monitor") return RunMonitorCli(args, std::cin, std::cout, std::cerr);
     if (command == "plot" || command == "chart" || command == "meteogram")
         return RunDrawModule(argc, argv, std::cerr);

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "observation/utc_time.h"
+#include "store/observation_store.h"
 
 std::vector<std::string> SplitCommaList(std::string_view text) {
     std::vector<std::string> items;
@@ -76,13 +77,33 @@ std::string DefaultStorePath() {
 ObservationReading LoadObservations(const ObservationSelection& selection,
                                     const std::vector<std::string>& inputs, std::istream& in,
                                     std::string_view prefix, std::ostream& err) {
-    // The store is read by its own library; until a command links it, a store given is an input error.
     if (selection.store) {
-        err << prefix << "cannot read the store '" << *selection.store
-            << "': this tool was built without it\n";
-        return {false, {}};
+        if (!inputs.empty()) {
+            err << prefix << "give either --store or input files, not both: the store is read alone\n";
+            return {false, {}};
+        }
+        try {
+            const ObservationStore store(*selection.store, ObservationStore::Access::ReadOnly);
+            return {true, store.Load(selection.query)};
+        } catch (const StoreError& error) {
+            err << prefix << error.what() << '\n';
+            return {false, {}};
+        }
     }
     ObservationReading reading = ReadObservations(inputs, in, prefix, err, selection.dates);
     KeepWanted(reading.observations, selection.query);
     return reading;
+}
+
+std::optional<std::vector<ObservationTimeCount>> LoadObservationTimes(const ObservationSelection& selection,
+                                                                      std::string_view prefix,
+                                                                      std::ostream& err) {
+    try {
+        const ObservationStore store(selection.store.value_or(DefaultStorePath()),
+                                     ObservationStore::Access::ReadOnly);
+        return store.ObservationTimes(selection.query);
+    } catch (const StoreError& error) {
+        err << prefix << error.what() << '\n';
+        return std::nullopt;
+    }
 }

@@ -11,6 +11,7 @@
 
 #include "cli/option_parser.h"
 #include "report/observation_input.h"
+#include "store/observation_store.h"
 
 /// The options that choose observations, for every command that reads them:
 /// --store FILE, --station LIST, --from TIME, --to TIME, --time TIME, --date YYYY-MM.
@@ -65,8 +66,16 @@ std::variant<ObservationSelection, std::string> ReadObservationSelection(const P
 std::string DefaultStorePath();
 
 /// The observations the selection asks for, with their versions resolved: from the store when one is
-/// given, else from the inputs (files, "-" or none for `in`), read in full. Messages go to `err` after
-/// `prefix`; allRead is false when an input (or the store) could not be read.
+/// given (read-only; then no input may be given), else from the inputs (files, "-" or none for `in`), read
+/// in full. Messages go to `err` after `prefix`; allRead is false when an input (or the store) could not be
+/// read.
 ObservationReading LoadObservations(const ObservationSelection& selection,
                                     const std::vector<std::string>& inputs, std::istream& in,
                                     std::string_view prefix, std::ostream& err);
+
+/// The observation times in the store (`--store`, or the default store) that the selection's query wants, in
+/// order, each with its number of stations: for a chart that draws the time with the most stations. Nothing,
+/// with the message on `err` after `prefix`, when the store cannot be read.
+std::optional<std::vector<ObservationTimeCount>> LoadObservationTimes(const ObservationSelection& selection,
+                                                                      std::string_view prefix,
+                                                                      std::ostream& err);

@@ -1,0 +1,93 @@
+#pragma once
+
+// store/: reports kept as observations in an SQLite file (docs/store.md describes the file for people and
+// scripts). The only code that talks to SQLite. Plain C++, no Qt.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "observation/observation_date.h"
+#include "observation/utc_time.h"
+#include "report/observation_input.h"
+
+/// The schema this code writes and reads (PRAGMA user_version); docs/store.md lists what each version holds.
+inline constexpr int kStoreSchemaVersion = 1;
+/// What marks an SQLite file as an observation store (PRAGMA application_id): "VtrO".
+inline constexpr std::int32_t kStoreApplicationId = 0x5674724F;
+
+/// A store that cannot be opened, read or written. The message names the file and gives SQLite's and the
+/// system's reason ("cannot write the store 'x.sqlite': disk I/O error (File too large)").
+class StoreError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+/// What ingesting one file gave.
+struct IngestCount {
+    bool read = true;           ///< the file was read to its end (else nothing of it was stored)
+    std::uint64_t reports = 0;  ///< reports found, NIL ones included
+    std::uint64_t added = 0;    ///< of them, not stored before
+};
+
+/// A file whose reports the store holds.
+struct StoredFile {
+    std::string name;           ///< the file's own name, without folders
+    std::uint64_t reports = 0;  ///< rows of the store that came from it
+};
+
+/// An observation time with the number of stations that report it.
+struct ObservationTimeCount {
+    UtcTime time;
+    std::uint64_t stations = 0;
+};
+
+/// An open observation store. Read-write it is one writer among any number of readers (WAL), in this
+/// process or others: readers see the files committed before their query began, never half of one. One
+/// object is used by one thread at a time.
+class ObservationStore {
+  public:
+    enum class Access { ReadOnly, ReadWrite };
+
+    /// Opens the store at `path`. ReadWrite creates a missing store (its folder must exist), whole or not at
+    /// all; ReadOnly wants it there. A file that is not a store of ours (not SQLite, another program's
+    /// SQLite file, an empty file, a newer schema) is refused with StoreError and left as it is.
+    ObservationStore(const std::string& path, Access access);
+    ObservationStore(ObservationStore&&) noexcept;
+    ObservationStore& operator=(ObservationStore&&) noexcept;
+    ~ObservationStore();
+
+    /// Reads one file (text or gzip, bulletins or one report per line) and stores each of its reports in one
+    /// transaction: all of the file or, on failure, nothing of it. Reports stored before from a file of the
+    /// same name (folders aside) at the same byte offset with the same text are not stored again. `dates`
+    /// gives the month where the file name gives no receipt time. Reading messages go to `err` after `prefix`
+    /// (a file that cannot be read is then not stored: read is false). Throws StoreError when the store
+    /// cannot be written; what was committed before stays.
+    IngestCount IngestFile(const std::string& path, const DateContext& dates, std::string_view prefix,
+                           std::ostream& err);
+
+    /// The observations the query wants, every stored version of each, read in full again from their text
+    /// and with their versions resolved. Throws StoreError when the store cannot be read.
+    std::vector<Observation> Load(const ObservationQuery& query) const;
+
+    /// The distinct observation times the query wants, in order, each with its number of stations.
+    std::vector<ObservationTimeCount> ObservationTimes(const ObservationQuery& query) const;
+
+    /// The files the store holds reports of, by name.
+    std::vector<StoredFile> Files() const;
+    /// Rows stored.
+    std::uint64_t ReportCount() const;
+    /// SQLite's integrity check: "ok", or what is wrong.
+    std::string CheckIntegrity() const;
+
+    const std::string& Path() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
