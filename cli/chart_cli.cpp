@@ -195,18 +195,27 @@ struct ChartTimes {
     std::string why;
 };
 
-ChartTimes chartTimes(const std::vector<Observation>& observations, const ObservationSelection& selection) {
-    ChartTimes times;
-    std::map<std::optional<UtcTime>, std::set<std::string>> stationsAt;
+// Stations drawable at each time: a current version that is no NIL.
+using StationsAtTimes = std::map<std::optional<UtcTime>, std::size_t>;
+
+StationsAtTimes stationsAtTimes(const std::vector<Observation>& observations) {
+    std::map<std::optional<UtcTime>, std::set<std::string>> stations;
     for (const Observation& o : observations) {
-        if (o.version.current && !o.source.nil) stationsAt[o.version.observedAt].insert(o.version.station);
+        if (o.version.current && !o.source.nil) stations[o.version.observedAt].insert(o.version.station);
     }
+    StationsAtTimes counts;
+    for (const auto& [time, names] : stations) counts[time] = names.size();
+    return counts;
+}
+
+ChartTimes chartTimes(const StationsAtTimes& stationsAt, const ObservationSelection& selection) {
+    ChartTimes times;
     if (selection.query.time) {
         if (stationsAt.count(selection.query.time) > 0) times.chosen.push_back(selection.query.time);
         return times;
     }
     if (selection.allTimes) {
-        for (const auto& [time, stations] : stationsAt) times.chosen.push_back(time);
+        for (const auto& entry : stationsAt) times.chosen.push_back(entry.first);
         return times;
     }
     const auto isMainHour = [](const std::optional<UtcTime>& time) {
@@ -221,8 +230,8 @@ ChartTimes chartTimes(const std::vector<Observation>& observations, const Observ
     for (const auto& [time, stations] : stationsAt) {
         if (anyMain && !isMainHour(time)) continue;
         // Later times come later in the map: ">=" keeps the latest of equal counts.
-        if (stations.size() >= most) {
-            most = stations.size();
+        if (stations >= most) {
+            most = stations;
             best = time;
         }
     }
@@ -276,14 +285,27 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
     base.dataRoot = root;
     base.analysis = options.analysis;
 
-    // Every time is read, so that the chosen one's footer can count the others.
+    // Files are read whole, every time, so that the chosen one's footer can count the others. A store is
+    // asked for its times first and then for the observations of each time drawn alone: it may hold years.
     ObservationSelection everyTime = options.selection;
     everyTime.query.time.reset();
-    const ObservationReading reading = LoadObservations(everyTime, options.files, in, kPrefix, err);
+    ObservationReading reading;
+    StationsAtTimes stationsAt;
+    if (options.selection.store) {
+        const auto stored = LoadObservationTimes(everyTime, kPrefix, err);
+        if (!stored) return kExitFailure;
+        for (const ObservationTimeCount& entry : *stored) stationsAt[entry.time] = entry.stations;
+        if (stored->empty()) {
+            err << kPrefix << "no report to draw\n";
+            return kExitFailure;
+        }
+    } else {
+        reading = LoadObservations(everyTime, options.files, in, kPrefix, err);
+        stationsAt = stationsAtTimes(reading.observations);
+    }
     const bool allRead = reading.allRead;
-    const std::vector<Observation>& observations = reading.observations;
-    const ChartTimes times = chartTimes(observations, options.selection);
-    if (observations.empty()) {
+    const ChartTimes times = chartTimes(stationsAt, options.selection);
+    if (!options.selection.store && reading.observations.empty()) {
         // An input that could not be read, or held no report, has been named: an area to fit the chart to
         // would only be a second, wrong reason.
         if (allRead) err << kPrefix << "no report to draw\n";
@@ -323,7 +345,13 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
         ChartTitle title;
         UnplacedStations unplaced;
         bool anyDrawable = false;
-        for (const Observation& o : observations) {
+        if (options.selection.store) {
+            ObservationSelection oneTime = options.selection;
+            oneTime.query.time = time;
+            reading = LoadObservations(oneTime, {}, in, kPrefix, err);
+            if (!reading.allRead) return kExitFailure;
+        }
+        for (const Observation& o : reading.observations) {
             if (o.version.observedAt != time) {
                 ++request.reportsOfOtherTimes;
                 continue;

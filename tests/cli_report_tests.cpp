@@ -794,3 +794,28 @@ TEST(ExplainCli, NamesTheVersionOfEachObservationChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chart from the store draws what the files give: the store is asked for its times, then for the one drawn.
+TEST(ChartCli, DrawsFromTheStoreWhatTheFilesGive) {
+    QTemporaryDir scratch;
+    const fs::path folder(scratch.path().toStdString());
+    const std::string store = (folder / "observations.sqlite").string();
+    std::ostringstream ingestOut, ingestErr;
+    ASSERT_EQ(RunIngestCli({"--store", store, "tests/data/romania_2023"}, ingestOut, ingestErr), 0)
+        << ingestErr.str();
+    const CliResult result = runCli(
+        RunChartCli, {"--store", store, "--time", "2023-01-17T12", "-o", (folder / "noon.svg").string()}, "");
+    ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+    const std::string chart = readFile(folder / "noon.svg");
+    EXPECT_NE(chart.find("SMRO01 YRBK 171200 with CCA, CCB: 2023-01-17 12:00 UTC<"), std::string::npos);
+    EXPECT_NE(chart.find("0 without a known position; 25 earlier versions and duplicates"),
+              std::string::npos);
+    EXPECT_EQ(runCli(RunChartCli,
+                     {"--store", store, "--time", "2023-01-17T13", "-o", (folder / "x.svg").string()}, "")
+                  .exitCode,
+              kExitFailure);
+}
+
+}  // namespace
