@@ -48,6 +48,8 @@ class MapWidget : public QWidget {
     const ChartResult& Result() const { return m_result; }
     const ChartRequest& LastRequest() const { return m_lastRequest; }
     const QImage& Picture() const { return m_picture; }
+    /// The observation index of each station of the request, in its order.
+    const std::vector<std::size_t>& ChartObservations() const { return m_observationOf; }
     /// The request for the present view at a size (the export's), with the stations.
     ChartRequest RequestAt(int width, int height) const;
     /// The widget point of an observation's model's station pixel, if drawn.
