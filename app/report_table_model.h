@@ -13,7 +13,7 @@ enum class ReportState { Decoded, Suspicious, Invalid, NotPlaced, Nil };
 /// The report list: one row per report read (every version), in input order.
 class ReportTableModel : public QAbstractTableModel {
   public:
-    enum Column { kStation, kName, kTime, kType, kVersion, kStatus, kColumnCount };
+    enum Column { kStatus, kStation, kName, kTime, kType, kVersion, kColumnCount };
     /// The row's observation index (a size_t) under this role, and the ReportState under kStateRole.
     static constexpr int kObservationRole = Qt::UserRole + 1;
     static constexpr int kStateRole = Qt::UserRole + 2;

@@ -133,7 +133,7 @@ StationPanel::StationPanel(const ObservationSet& observations, QWidget* parent)
     headingFont.setBold(true);
     m_heading->setFont(headingFont);
     m_heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_details = new QLabel(this);
+    m_details = new QLabel(tr("Click a station model on the map or a row of the list."), this);
     m_details->setWordWrap(true);
     m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -182,7 +182,7 @@ void StationPanel::Show(std::optional<std::size_t> observation) {
     if (!observation || *observation >= m_observations.Size()) {
         m_shown.reset();
         m_heading->setText(tr("No station selected"));
-        m_details->clear();
+        m_details->setText(tr("Click a station model on the map or a row of the list."));
         m_model->Picture().ClearPicture();
         m_model->update();
         m_report->clear();
@@ -206,8 +206,11 @@ void StationPanel::Show(std::optional<std::size_t> observation) {
                        .arg(station->elevationMetres ? QStringLiteral(", %1 m").arg(*station->elevationMetres)
                                                      : QString());
     }
-    details << QString::fromStdString(o.source.origin.file) + QStringLiteral(":%1").arg(o.source.origin.line);
     m_details->setText(details.join(QLatin1Char('\n')));
+    // The file's name is long: it goes in the tooltip, and heads the explanation below.
+    const QString origin = QString::fromStdString(o.source.origin.file) + QStringLiteral(", line %1").arg(o.source.origin.line);
+    m_heading->setToolTip(origin);
+    m_details->setToolTip(origin);
 
     // Drawn as the main window draws a report it is given; a missing symbol file shows in the text instead
     // of a box, since the panel follows every click.

@@ -25,6 +25,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -151,7 +152,10 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(tr("Vantrel Chart"));
     setWindowIcon(ApplicationIcon());
     setAcceptDrops(true);
-    resize(1500, 920);
+    // Most of the screen: the chart wants the room.
+    QSize size(1500, 920);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) size = screen->availableSize() * 0.95;
+    resize(size);
 
     // The list: filter text and state above the table.
     auto* listSide = new QWidget(this);
@@ -204,7 +208,7 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent) : QMainWindow(parent) {
     splitter->addWidget(mapSide);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({460, 1000});
+    splitter->setSizes({500, 1000});
     setCentralWidget(splitter);
 
     m_panel = new StationPanel(m_observations, this);
@@ -212,8 +216,8 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent) : QMainWindow(parent) {
     dock->setObjectName(QStringLiteral("stationDock"));
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     dock->setWidget(m_panel);
-    dock->setMinimumWidth(440);
     addDockWidget(Qt::RightDockWidgetArea, dock);
+    resizeDocks({dock}, {410}, Qt::Horizontal);
 
     m_status = new QLabel(this);
     statusBar()->addPermanentWidget(m_status, 1);
@@ -335,6 +339,8 @@ void WorkbenchWindow::Open(const QStringList& paths) {
     m_selected.reset();
     m_table->Reset();
     m_view->resizeColumnsToContents();
+    // Long names are cut at the column's edge rather than pushing the state out of sight.
+    m_view->setColumnWidth(ReportTableModel::kName, std::min(m_view->columnWidth(ReportTableModel::kName), 140));
     m_panel->Show(std::nullopt);
     m_map->SetSelected(std::nullopt);
 
