@@ -200,10 +200,14 @@ void MapWidget::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().color(QPalette::Mid));
     if (m_picture.isNull()) {
         painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(rect(), Qt::AlignCenter,
-                         m_base.stations.empty()
-                             ? tr("Open bulletins with File > Open (Ctrl+O) or drop them here")
-                             : tr("Drawing the chart..."));
+        QString text = tr("Drawing the chart...");
+        if (!m_result.errors.empty()) {
+            // A request the chart refuses (a projection PROJ does not know, an area it cannot show).
+            text = tr("The chart cannot be drawn:\n%1").arg(QString::fromStdString(m_result.errors.front()));
+        } else if (m_base.stations.empty()) {
+            text = tr("Open bulletins with File > Open (Ctrl+O) or drop them here");
+        }
+        painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, text);
         return;
     }
     painter.drawImage(m_dragOffset, m_picture);

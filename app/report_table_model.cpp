@@ -122,8 +122,8 @@ QVariant ReportTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const std::array<const char*, kColumnCount> kTitles = {"Status", "Station", "Name",
-                                                                   "Observed (UTC)", "Type", "Version"};
+    static const std::array<const char*, kColumnCount> kTitles = {"Status",         "Station", "Name",
+                                                                  "Observed (UTC)", "Type",    "Version"};
     return QString::fromLatin1(kTitles.at(static_cast<std::size_t>(section)));
 }
 

@@ -208,7 +208,8 @@ void StationPanel::Show(std::optional<std::size_t> observation) {
     }
     m_details->setText(details.join(QLatin1Char('\n')));
     // The file's name is long: it goes in the tooltip, and heads the explanation below.
-    const QString origin = QString::fromStdString(o.source.origin.file) + QStringLiteral(", line %1").arg(o.source.origin.line);
+    const QString origin =
+        QString::fromStdString(o.source.origin.file) + QStringLiteral(", line %1").arg(o.source.origin.line);
     m_heading->setToolTip(origin);
     m_details->setToolTip(origin);
 

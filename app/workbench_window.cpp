@@ -288,7 +288,7 @@ void WorkbenchWindow::buildMenus() {
         action->setData(QString::fromLatin1(item.key));
         m_projections->addAction(action);
         const QString key = QString::fromLatin1(item.key);
-        connect(action, &QAction::triggered, this, [this, key] { chooseProjection(key); });
+        connect(action, &QAction::triggered, this, [this, key] { ChooseProjection(key); });
     }
     view->addSeparator();
     view->addAction(tr("Find in &List"), QKeySequence::Find, this, [this] {
@@ -340,7 +340,8 @@ void WorkbenchWindow::Open(const QStringList& paths) {
     m_table->Reset();
     m_view->resizeColumnsToContents();
     // Long names are cut at the column's edge rather than pushing the state out of sight.
-    m_view->setColumnWidth(ReportTableModel::kName, std::min(m_view->columnWidth(ReportTableModel::kName), 140));
+    m_view->setColumnWidth(ReportTableModel::kName,
+                           std::min(m_view->columnWidth(ReportTableModel::kName), 140));
     m_panel->Show(std::nullopt);
     m_map->SetSelected(std::nullopt);
 
@@ -414,7 +415,7 @@ void WorkbenchWindow::ShowTime(int index) {
     if (!pending.isEmpty()) {
         m_map->RenderPending();
         setProperty("pendingProjection", QVariant());
-        chooseProjection(pending);
+        ChooseProjection(pending);
     }
 }
 
@@ -468,7 +469,7 @@ void WorkbenchWindow::SetProjection(std::optional<std::string> projection) {
     m_map->SetProjection(std::move(projection));
 }
 
-void WorkbenchWindow::chooseProjection(const QString& key) {
+void WorkbenchWindow::ChooseProjection(const QString& key) {
     QSettings settings = workbenchSettings();
     ProjectionChoice choice = ProjectionChoice::Automatic;
     for (const ProjectionItem& item : kProjectionItems) {

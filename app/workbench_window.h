@@ -44,6 +44,9 @@ class WorkbenchWindow : public QMainWindow {
     QString ExportView(const QString& fileName);
     /// Chooses a projection: a PROJ string, or nothing for the one the area suits.
     void SetProjection(std::optional<std::string> projection);
+    /// Chooses a projection of the menu by its key ("auto", "merc", "lcc", "npolar", "spolar", "robin",
+    /// "custom", which asks for the PROJ string), centred on the present view, and keeps the choice.
+    void ChooseProjection(const QString& key);
 
     const ObservationSet& Observations() const { return m_observations; }
     ReportTableModel* Table() const { return m_table; }
@@ -66,7 +69,6 @@ class WorkbenchWindow : public QMainWindow {
     void updateRecentMenu();
     void updateStatus();
     void selectionChanged();
-    void chooseProjection(const QString& key);
     void exportDialog();
     void printView();
 

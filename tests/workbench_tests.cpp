@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
 #include <cmath>
 #include <map>
 #include <set>
@@ -218,6 +219,59 @@ TEST_F(Workbench, SelectingARowCentresTheMapOnItsStation) {
     EXPECT_NE(placement.outcome, StationOutcome::OutsideMap) << static_cast<int>(placement.outcome);
     EXPECT_NEAR(placement.x, (frame.left + frame.right) / 2, 2.0);
     EXPECT_NEAR(placement.y, (frame.top + frame.bottom) / 2, 2.0);
+}
+
+TEST_F(Workbench, DraggingAndTheWheelMoveTheView) {
+    open({kCuba});
+    const ChartArea fitted = map().Result().area;
+    const QPoint middle(map().width() / 2, map().height() / 2);
+    // The map follows the mouse: dragged to the right, it shows what lies further west.
+    QTest::mousePress(&map(), Qt::LeftButton, {}, middle);
+    QTest::mouseMove(&map(), middle + QPoint(60, 0));
+    QTest::mouseMove(&map(), middle + QPoint(120, 0));
+    QTest::mouseRelease(&map(), Qt::LeftButton, {}, middle + QPoint(120, 0));
+    map().RenderPending();
+    const ChartArea panned = map().Result().area;
+    EXPECT_LT(CentralLongitude(panned), CentralLongitude(fitted) - 0.5);
+    EXPECT_NEAR(LongitudeSpan(panned), LongitudeSpan(fitted), 0.5);
+    EXPECT_EQ(window().Panel()->Shown(), std::nullopt) << "a drag is no click";
+
+    // A wheel step forward shows less of the map.
+    QWheelEvent wheel(QPointF(middle), map().mapToGlobal(QPointF(middle)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&map(), &wheel);
+    map().RenderPending();
+    EXPECT_LT(LongitudeSpan(map().Result().area), LongitudeSpan(panned) * 0.9);
+}
+
+TEST_F(Workbench, ProjectionsOfTheMenuAndACustomOne) {
+    open({kCuba});
+    const struct {
+        const char* key;
+        const char* proj;
+    } rows[] = {{"merc", "+proj=merc"},
+                {"lcc", "+proj=lcc"},
+                {"npolar", "+proj=stere +lat_0=90"},
+                {"robin", "+proj=robin"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        window().ChooseProjection(QString::fromLatin1(row.key));
+        map().RenderPending();
+        EXPECT_TRUE(map().Result().projection.starts_with(row.proj)) << map().Result().projection;
+        EXPECT_GT(map().Result().drawn, 0);
+        EXPECT_FALSE(map().Picture().isNull());
+    }
+    // A string PROJ refuses leaves no picture and says why; the automatic choice draws again.
+    window().SetProjection("+proj=nonsense");
+    map().RenderPending();
+    EXPECT_TRUE(map().Picture().isNull());
+    EXPECT_FALSE(map().Result().errors.empty());
+    window().SetProjection("EPSG:3857");
+    map().RenderPending();
+    EXPECT_GT(map().Result().drawn, 0);
+    window().ChooseProjection(QStringLiteral("auto"));
+    map().RenderPending();
+    EXPECT_FALSE(map().Picture().isNull());
 }
 
 TEST_F(Workbench, RomanianBulletinsStepThroughFiveTimesOfTwentyThreeStations) {
