@@ -1,17 +1,20 @@
 // The workbench driven as a user drives it, on the offscreen platform, over real bulletins: WX.00 (68 Cuban
 // reports of one bulletin) and the 13 Romanian bulletins of 17-18 January 2023 with their corrections.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 #include <cmath>
@@ -371,6 +374,56 @@ TEST_F(Workbench, ExportsTheViewInEachFormat) {
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("view.gif"))));
 }
 
+// Writes `text` gzip-compressed.
+void writeGzip(const QString& path, const QByteArray& text) {
+    gzFile file = gzopen(QFile::encodeName(path).constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(gzwrite(file, text.constData(), static_cast<unsigned>(text.size())), text.size());
+    ASSERT_EQ(gzclose(file), Z_OK);
+}
+
+TEST(ObservationSetTest, ReadsFoldersGzipAndOneReportPerLine) {
+    testApplication();
+    QTemporaryDir folder;
+    QFile cuba(QString::fromLatin1(kCuba));
+    ASSERT_TRUE(cuba.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("deeper/.hidden")));
+    writeGzip(folder.filePath(QStringLiteral("deeper/WX.00.gz")), cuba.readAll());
+    QFile lines(folder.filePath(QStringLiteral("lines.txt")));
+    ASSERT_TRUE(lines.open(QIODevice::WriteOnly));
+    lines.write(
+        "202301171200 AAXX 17121 15015 41560 80000 10010 20000 39000 40000 58000=\n"
+        "202301171200 AAXX 17121 15020 NIL=\n");
+    lines.close();
+    QFile hidden(folder.filePath(QStringLiteral("deeper/.hidden/ignored.txt")));
+    ASSERT_TRUE(hidden.open(QIODevice::WriteOnly));
+    hidden.write("AAXX 17121 15090 41560 80000 10010=\n");
+    hidden.close();
+
+    const std::vector<std::string> files = ExpandInputPaths({folder.path().toStdString()});
+    ASSERT_EQ(files.size(), 2u) << "hidden folders are passed over";
+    EXPECT_TRUE(files[0].ends_with("deeper/WX.00.gz"));
+    EXPECT_TRUE(files[1].ends_with("lines.txt"));
+
+    ObservationSet set;
+    EXPECT_EQ(set.Load({folder.path().toStdString()}), std::string());
+    ASSERT_EQ(set.Size(), 70u);
+    const Observation& last = set.At(69);
+    EXPECT_EQ(last.version.station, "15020");
+    EXPECT_TRUE(last.source.nil);
+    EXPECT_EQ(set.NameOf(68), "OCNA SUGATAG");
+    ASSERT_TRUE(set.At(68).version.observedAt);
+    EXPECT_EQ(FormatUtcTime(*set.At(68).version.observedAt), "2023-01-17T12:00:00Z");
+    // The NIL report is listed but neither drawn nor a time of its own.
+    const ChartStations chart = set.StationsAt(set.At(68).version.observedAt);
+    EXPECT_EQ(chart.observationOf, std::vector<std::size_t>{68});
+
+    // A file that cannot be read is named, and what could be read is kept.
+    const std::string messages = set.Load({kCuba, "tests/data/no such file"});
+    EXPECT_NE(messages.find("no such file"), std::string::npos) << messages;
+    EXPECT_EQ(set.Size(), 68u);
+}
+
 TEST(WorkbenchStartUp, ReadsFilesAndStoreFromTheCommandLine) {
     const struct {
         QStringList arguments;
@@ -437,6 +490,31 @@ TEST(WorkbenchFromMainWindow, DroppedFileOpensTheWorkbenchAndLeavesTheWindowAsIt
     workbench->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(CurrentWorkbench(), nullptr);
+}
+
+TEST(WorkbenchFromMainWindow, CtrlOAsksForFilesAndOpensThemInTheWorkbench) {
+    testApplication();
+    TForm1 form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const QString path = QDir::current().absoluteFilePath(QString::fromLatin1(kCuba));
+    bool asked = false;
+    QTimer::singleShot(0, [&asked, &path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        asked = true;
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(asked);
+    WorkbenchWindow* workbench = CurrentWorkbench();
+    ASSERT_NE(workbench, nullptr);
+    EXPECT_EQ(workbench->Observations().Size(), 68u);
+    EXPECT_EQ(workbench->Observations().Files(), std::vector<std::string>{path.toStdString()});
+    workbench->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
