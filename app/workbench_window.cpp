@@ -217,10 +217,11 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent) : QMainWindow(parent) {
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     dock->setWidget(m_panel);
     addDockWidget(Qt::RightDockWidgetArea, dock);
-    resizeDocks({dock}, {410}, Qt::Horizontal);
+    resizeDocks({dock}, {450}, Qt::Horizontal);
 
     m_status = new QLabel(this);
-    statusBar()->addPermanentWidget(m_status, 1);
+    // A normal widget, so that a message (what could not be read) takes its place for a while.
+    statusBar()->addWidget(m_status, 1);
 
     setTabOrder(m_filterText, m_stateChoice);
     setTabOrder(m_stateChoice, m_view);
@@ -263,6 +264,9 @@ void WorkbenchWindow::buildMenus() {
     open->setShortcut(QKeySequence::Open);
     file->addAction(tr("Open &Folder..."), QKeySequence(tr("Ctrl+Shift+O")), this,
                     [this] { OpenFolderDialog(); });
+    file->addAction(tr("Re&load"), QKeySequence::Refresh, this, [this] {
+        if (!m_paths.isEmpty()) Open(m_paths);
+    });
     m_recent = file->addMenu(tr("Open &Recent"));
     updateRecentMenu();
     file->addSeparator();
@@ -309,7 +313,8 @@ void WorkbenchWindow::buildMenus() {
     help->addAction(tr("&Keys"), QKeySequence::HelpContents, this, [this] {
         QMessageBox::information(
             this, tr("Keys"),
-            tr("Ctrl+O open files, Ctrl+Shift+O open a folder, Ctrl+E export the view, Ctrl+P print\n"
+            tr("Ctrl+O open files, Ctrl+Shift+O open a folder, F5 read them again, Ctrl+E export, Ctrl+P "
+               "print\n"
                "Ctrl+F filter the list, Ctrl+R the list, Ctrl+M the map\n"
                "On the map: + and - zoom, arrows pan, Ctrl+0 fit, wheel zoom, drag to pan, click a model\n"
                "Ctrl+PgUp / Ctrl+PgDown earlier and later time, Ctrl+Space play or pause"));
@@ -335,7 +340,10 @@ void WorkbenchWindow::updateRecentMenu() {
 void WorkbenchWindow::Open(const QStringList& paths) {
     std::vector<std::string> inputs;
     for (const QString& path : paths) inputs.push_back(QFile::encodeName(path).toStdString());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::string messages = m_observations.Load(inputs);
+    QApplication::restoreOverrideCursor();
+    m_paths = paths;
     m_selected.reset();
     m_table->Reset();
     m_view->resizeColumnsToContents();

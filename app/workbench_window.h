@@ -84,6 +84,7 @@ class WorkbenchWindow : public QMainWindow {
     QLabel* m_status = nullptr;
     QMenu* m_recent = nullptr;
     QActionGroup* m_projections = nullptr;
+    QStringList m_paths;  // what was opened last, for Reload
     std::optional<std::size_t> m_selected;
     int m_timeIndex = -1;
     bool m_selecting = false;
