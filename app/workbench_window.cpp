@@ -29,6 +29,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QSvgRenderer>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -547,14 +548,22 @@ void WorkbenchWindow::printView() {
                                                                 : QPageLayout::Portrait);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
+    PrintView(printer);
+}
+
+void WorkbenchWindow::PrintView(QPrinter& printer) {
+    // The view drawn afresh as vectors, so that lines and text stay sharp at the printer's resolution; the
+    // same request, so the same models.
+    m_map->RenderPending();
+    const ChartResult chart =
+        RenderChart(m_map->RequestAt(m_map->width(), m_map->height()), ChartFormat::Svg);
+    if (chart.bytes.empty()) return;
+    QSvgRenderer drawing(QByteArray(chart.bytes.data(), static_cast<qsizetype>(chart.bytes.size())));
     QPainter painter(&printer);
-    const QImage& picture = m_map->Picture();
     const QRect page = painter.viewport();
-    QSize size = picture.size();
+    QSize size = drawing.defaultSize();
     size.scale(page.size(), Qt::KeepAspectRatio);
-    painter.setViewport(page.x(), page.y(), size.width(), size.height());
-    painter.setWindow(picture.rect());
-    painter.drawImage(0, 0, picture);
+    drawing.render(&painter, QRectF(page.x(), page.y(), size.width(), size.height()));
 }
 
 void WorkbenchWindow::updateStatus() {

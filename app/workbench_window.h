@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMimeData;
+class QPrinter;
 class QTableView;
 class ReportFilterModel;
 class ReportTableModel;
@@ -42,6 +43,8 @@ class WorkbenchWindow : public QMainWindow {
     void Select(std::optional<std::size_t> observation, bool centre);
     /// Writes the present view as PNG, SVG or PDF by the name's ending; the message, empty on success.
     QString ExportView(const QString& fileName);
+    /// Prints the present view on the printer, as large as the page allows.
+    void PrintView(QPrinter& printer);
     /// Chooses a projection: a PROJ string, or nothing for the one the area suits.
     void SetProjection(std::optional<std::string> projection);
     /// Chooses a projection of the menu by its key ("auto", "merc", "lcc", "npolar", "spolar", "robin",

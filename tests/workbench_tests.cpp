@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,7 +61,7 @@ class Workbench : public testing::Test {
     static void SetUpTestSuite() { testApplication(); }
     void SetUp() override {
         m_window = std::make_unique<WorkbenchWindow>();
-        m_window->resize(1500, 920);
+        m_window->resize(1900, 1000);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -212,7 +213,8 @@ TEST_F(Workbench, SelectingARowCentresTheMapOnItsStation) {
     const ChartArea& area = map().Result().area;
     EXPECT_NEAR(CentralLongitude(area), position->lon, 0.05);
     EXPECT_NEAR((area.south + area.north) / 2, position->lat, 0.05);
-    // Its station pixel is the frame's middle.
+    // Its station pixel is the frame's middle, to a hundredth of the frame: the area is centred in degrees,
+    // and a conic projection bends its parallels.
     const std::vector<std::size_t>& drawnObservations = map().ChartObservations();
     const auto at = std::find(drawnObservations.begin(), drawnObservations.end(), observation);
     ASSERT_NE(at, drawnObservations.end());
@@ -220,8 +222,8 @@ TEST_F(Workbench, SelectingARowCentresTheMapOnItsStation) {
         map().Result().placements.at(static_cast<std::size_t>(at - drawnObservations.begin()));
     const PixelBox& frame = map().Result().frame;
     EXPECT_NE(placement.outcome, StationOutcome::OutsideMap) << static_cast<int>(placement.outcome);
-    EXPECT_NEAR(placement.x, (frame.left + frame.right) / 2, 2.0);
-    EXPECT_NEAR(placement.y, (frame.top + frame.bottom) / 2, 2.0);
+    EXPECT_NEAR(placement.x, (frame.left + frame.right) / 2, frame.Width() / 100);
+    EXPECT_NEAR(placement.y, (frame.top + frame.bottom) / 2, frame.Height() / 100);
 }
 
 TEST_F(Workbench, DraggingAndTheWheelMoveTheView) {
@@ -371,6 +373,15 @@ TEST_F(Workbench, ExportsTheViewInEachFormat) {
         EXPECT_TRUE(file.readAll().startsWith(row.start));
     }
     EXPECT_FALSE(window().ExportView(folder.filePath(QStringLiteral("view.gif"))).isEmpty());
+
+    // Printing goes through the printer's own path; a PDF printer stands for a real one.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(QStringLiteral("printed.pdf")));
+    window().PrintView(printer);
+    QFile printed(printer.outputFileName());
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("view.gif"))));
 }
 
