@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,7 @@ MapWidget::MapWidget(QWidget* parent) : QWidget(parent) {
     setMinimumSize(kLeastChartSide, kLeastChartSide);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::OpenHandCursor);
+    setMouseTracking(true);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     m_timer->setInterval(kRenderDelayMs);
@@ -241,7 +243,16 @@ void MapWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void MapWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_pressAt) return;
+    if (!m_pressAt) {
+        // Resting on a model names its station.
+        const auto observation = ObservationAt(event->position().toPoint());
+        const QString text = observation && describe ? describe(*observation) : QString();
+        if (text != toolTip()) {
+            setToolTip(text);
+            if (text.isEmpty()) QToolTip::hideText();
+        }
+        return;
+    }
     const QPoint offset = event->position().toPoint() - *m_pressAt;
     if (!m_dragged && offset.manhattanLength() < 4) return;
     if (!m_dragged) setCursor(Qt::ClosedHandCursor);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QString>
 #include <QWidget>
 #include <cstddef>
 #include <functional>
@@ -57,6 +58,8 @@ class MapWidget : public QWidget {
 
     /// Told of the observation clicked.
     std::function<void(std::size_t)> onStationClicked;
+    /// The text shown when the mouse rests on an observation's model.
+    std::function<QString(std::size_t)> describe;
     /// Told after each drawing.
     std::function<void()> onRendered;
 

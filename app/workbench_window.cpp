@@ -237,6 +237,14 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent) : QMainWindow(parent) {
             [this] { selectionChanged(); });
     m_map->onStationClicked = [this](std::size_t observation) { Select(observation, false); };
     m_map->onRendered = [this] { updateStatus(); };
+    m_map->describe = [this](std::size_t observation) {
+        const Observation& o = m_observations.At(observation);
+        const QString name = QString::fromStdString(m_observations.NameOf(observation));
+        return QString::fromStdString(o.version.station) +
+               (name.isEmpty() ? QString() : QStringLiteral(" ") + name) + QStringLiteral(" (") +
+               m_table->index(static_cast<int>(observation), ReportTableModel::kStatus).data().toString() +
+               QStringLiteral(")");
+    };
     m_timeBar->onTimeChanged = [this](int index) { ShowTime(index); };
 
     buildMenus();

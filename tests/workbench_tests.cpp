@@ -146,6 +146,10 @@ TEST_F(Workbench, ClickingAModelShowsItsStation) {
     const std::size_t cabo = currentObservationOf("78310");
     const std::optional<QPoint> at = map().PointOf(cabo);
     ASSERT_TRUE(at) << "78310 comes first, so it is drawn";
+    // Resting on it names it; a click selects it.
+    QTest::mouseMove(&map(), *at + QPoint(1, 1));
+    EXPECT_TRUE(map().toolTip().startsWith(QStringLiteral("78310 CABO SAN ANTONIO")))
+        << map().toolTip().toStdString();
     QTest::mouseClick(&map(), Qt::LeftButton, {}, *at + QPoint(1, 1));
 
     StationPanel& panel = *window().Panel();
