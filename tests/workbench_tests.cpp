@@ -319,6 +319,12 @@ TEST_F(Workbench, RomanianBulletinsStepThroughFiveTimesOfTwentyThreeStations) {
     EXPECT_EQ(seenTimes.size(), 5u);
     EXPECT_EQ(drawnCorrections, corrected);
     EXPECT_EQ(bar.Current(), 0) << "after the last time comes the first";
+
+    // Play steps on by itself until paused.
+    bar.SetPlaying(true);
+    EXPECT_TRUE(QTest::qWaitFor([&bar] { return bar.Current() == 1; }, 5000));
+    bar.SetPlaying(false);
+    EXPECT_FALSE(bar.Playing());
 }
 
 TEST_F(Workbench, CorrectedStationListsItsVersionsAndMarksItsGroups) {
