@@ -1,11 +1,16 @@
 #include "app/main_window.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <limits>
 
+#include "app/workbench_window.h"
 #include "command/decode_command.h"
 #include "platform/application.h"
 #include "platform/canvas.h"
@@ -57,7 +62,27 @@ TForm1::TForm1(QWidget* owner)
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { DispatchEvent([this] { Button1Click(Button1); }); });
+    // Bulletins open in the workbench, by drop or Ctrl+O; nothing of it shows here.
+    setAcceptDrops(true);
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, [this] {
+        DispatchEvent([this] {
+            const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Open bulletins"));
+            if (!files.isEmpty()) OpenWorkbench(files);
+        });
+    });
     DispatchEvent([this] { FormCreate(this); });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    DispatchEvent([&files] { OpenWorkbench(files); });
 }
 
 void TForm1::Button1Click(QObject*) {

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QObject;
@@ -27,6 +29,11 @@ class TForm1 : public QWidget {
 
     void Button1Click(QObject* Sender);
     void FormCreate(QObject* Sender);
+
+  protected:
+    // Files dropped on the window open in the workbench; the window itself shows nothing of it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };
 
 /// The main window, once the application has created it.
