@@ -46,12 +46,14 @@ constexpr char kChartUsage[] =
     "                    by the area\n"
     "  --size WxH        the chart's size in pixels (SVG units, PDF points), 320 to 8192; default 1200x900\n"
     "  --stations FILE   station positions to use first: a WIGOS station list (CSV) or a table like\n"
-    "                    data/stations.tsv; stations it lacks are taken from the shipped table\n"
+    "                    data/stations.tsv ('-': standard input, the reports then come from FILEs);\n"
+    "                    stations it lacks are taken from the shipped table; a bad row is skipped\n"
     "  -C DIR            read the symbols (DIR/res) and the map and station data (DIR/data) from DIR\n"
     "  -o OUT            the output file (.png, .svg or .pdf)\n"
     "  --help            show this text\n" VANTREL_OBSERVATION_OPTIONS_HELP
     "Stations without a known position are listed on standard error. Exit status: 0 when a station was\n"
-    "drawn, 1 when none could be, 2 on a usage error.\n";
+    "drawn, 1 when none could be or symbol files or map data could not be read (the chart is still\n"
+    "written), 2 on a usage error.\n";
 constexpr CommandText kChart = {kPrefix, kChartUsage};
 constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 6>{{
     {"--area", OptionKind::LastValueWins},
@@ -122,6 +124,12 @@ std::variant<Options, std::string> chartOptions(const ParsedOptions& parsed) {
     options.selection = std::get<ObservationSelection>(std::move(selection));
     if (options.selection.store && !options.files.empty())
         return std::string("give either --store or files, not both");
+    const bool readsStandardInput =
+        !options.selection.store &&
+        (options.files.empty() ||
+         std::find(options.files.begin(), options.files.end(), "-") != options.files.end());
+    if (options.stations == "-" && readsStandardInput)
+        return std::string("with --stations -, the reports come from FILEs or --store, not standard input");
     if (!options.output) return std::string("the output file is needed: -o OUT");
     if (!ChartFormatOf(*options.output)) {
         return "the output file must end in .png, .svg or .pdf: '" + *options.output + "'";
@@ -232,7 +240,8 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
     }
     if (options.stations) {
         try {
-            stations.Overlay(StationTable::Load(*options.stations));
+            stations.Overlay(*options.stations == "-" ? StationTable::Load(in, "standard input")
+                                                      : StationTable::Load(*options.stations));
         } catch (const StationTableError& error) {
             err << kPrefix << error.what() << '\n';
             return kExitFailure;
@@ -289,6 +298,7 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
 
     int drawn = 0;
     bool written = true;
+    bool complete = true;  // no symbol file or map data was missing
     for (std::size_t page = 0; page < times.chosen.size(); ++page) {
         const std::optional<UtcTime>& time = times.chosen[page];
         ChartRequest request = base;
@@ -326,6 +336,7 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
         request.pdfDocument = document ? &*document : nullptr;
         const ChartResult chart = RenderChart(request, format);
         for (const std::string& error : chart.errors) err << kPrefix << error << '\n';
+        complete = complete && chart.errors.empty();
         if (document) {
             drawn += chart.drawn;
             continue;
@@ -362,5 +373,5 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
         if (many || document) err << kPrefix << "no station could be drawn\n";
         return kExitFailure;
     }
-    return allRead && written ? kExitOk : kExitFailure;
+    return allRead && written && complete ? kExitOk : kExitFailure;
 }
