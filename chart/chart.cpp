@@ -34,9 +34,10 @@ constexpr double kLabelGap = 3;
 // Station models keep this far apart, so figures of neighbours never touch.
 constexpr double kModelGap = 1;
 
-// Map colours, 0x00BBGGRR: pale sea and land, so the station models stay the strongest ink.
-constexpr TColor kSeaColor = 0xF8F2EA;
-constexpr TColor kLandColor = 0xE6F0F3;
+// Map colours, 0x00BBGGRR: pale sea and land, so the station models stay the strongest ink. Land is a
+// beige some 16 grey levels darker than the blue sea, so the two still differ printed in grey.
+constexpr TColor kSeaColor = 0xFCF2E8;
+constexpr TColor kLandColor = 0xC8E0E8;
 constexpr TColor kCoastColor = 0x8C8278;
 constexpr TColor kBorderColor = 0x8C8C9B;
 constexpr TColor kGraticuleColor = 0xD4C8BE;
@@ -54,6 +55,14 @@ QFont titleFont() {
     font.setBold(true);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
+}
+
+// The metrics of the font or of its SVG fallback, whichever sets the sample wider.
+TextMetrics widestMetrics(const QFont& font, const TextMetrics& metrics, const QString& sample) {
+    QFont wide = font;
+    wide.setFamily(QStringLiteral("DejaVu Sans"));
+    const TextMetrics fallback(wide);
+    return fallback.Advance(sample) > metrics.Advance(sample) ? fallback : metrics;
 }
 
 SurfaceFormat surfaceFormatOf(ChartFormat format) {
@@ -441,11 +450,14 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
                  heading, kTitleColor);
     const double footerTop = height - kFooterBand + 2;
     const QString credit = QString::fromLatin1(kMapCredit);
-    const int creditWidth = metrics.Advance(credit);
+    // An SVG viewer without the font takes a fallback; the footer is measured in the widest of them, so
+    // that it fits in any.
+    const TextMetrics footerMetrics = widestMetrics(font, metrics, credit);
+    const int creditWidth = footerMetrics.Advance(credit);
     surface.Text(QPointF(width - kTextInset - creditWidth, footerTop), credit, font, kFooterColor);
     surface.Text(QPointF(kTextInset, footerTop),
-                 metrics.Elided(footerText(request, result),
-                                request.width - 3 * static_cast<int>(kTextInset) - creditWidth),
+                 footerMetrics.Elided(footerText(request, result),
+                                      request.width - 3 * static_cast<int>(kTextInset) - creditWidth),
                  font, kFooterColor);
 
     if (!ownSurface) return result;
