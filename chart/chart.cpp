@@ -11,6 +11,7 @@
 
 #include "chart/declutter.h"
 #include "chart/geo_clip.h"
+#include "chart/globe_cap.h"
 #include "chart/graticule.h"
 #include "chart/map_layers.h"
 #include "chart/map_view.h"
@@ -99,6 +100,35 @@ MapScale scaleFor(CoastlineDetail detail, const MapView& view, const ChartArea& 
     if (!a || !b) return MapScale::Coarse110m;
     const double pixelsPerDegree = std::hypot(a->x() - b->x(), a->y() - b->y());
     return pixelsPerDegree >= kFineCoastPixelsPerDegree ? MapScale::Medium50m : MapScale::Coarse110m;
+}
+
+// Where the map would tear inside the area, the longitude to take the area's longitudes on from; nothing
+// where it does not, or for a globe view, or an area of more than a half turn.
+std::optional<double> continuityFor(const MapProjection& projection, const ChartArea& area) {
+    constexpr double kMostContinuousSpan = 180;
+    const double span = LongitudeSpan(area);
+    if (projection.Horizon() || span > kMostContinuousSpan) return std::nullopt;
+    const double tear = std::remainder(projection.CentralMeridian() + 180 - area.west, 360.0);
+    const double east = tear < 0 ? tear + 360 : tear;
+    if (east <= 0 || east >= span) return std::nullopt;
+    return CentralLongitude(area);
+}
+
+// How far a station model reaches from its station pixel, the most of any side and any station: the map
+// keeps that much room inside its frame round the area, so no station in the area is left out for the
+// frame's edge.
+double modelReach(const std::vector<ChartObservation>& stations, const TextMetrics& metrics) {
+    double reach = 0;
+    for (const ChartObservation& station : stations) {
+        const PixelBox box = LayOutChartStationModel(station, metrics, -90).box;
+        reach = std::max({reach, -box.left, box.right, -box.top, box.bottom});
+    }
+    return std::ceil(reach) + 1;
+}
+
+// The horizon of a globe view in pixels, cut a pixel outside the frame.
+QPolygonF limbOf(const MapView& view, const GlobeCap& cap) {
+    return ClipRing(view.RingToPixels(CapOutline(cap)), clipOf(view.Frame().Grown(1)));
 }
 
 void drawMap(PaintSurface& surface, const MapView& view, const MapLayers& layers) {
@@ -396,13 +426,26 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
         result.errors.push_back(std::get<std::string>(made));
         return result;
     }
+    // An area across the projection's antimeridian (Mercator's 180 degrees) would be torn in two: its
+    // longitudes are taken on from its middle instead. A map of more than a half turn shows the whole
+    // projection and is cut at its antimeridian.
+    const std::optional<double> continuousAround = continuityFor(std::get<MapProjection>(made), result.area);
+    if (continuousAround) made = MapProjection::Create(result.projection, continuousAround);
+    if (std::holds_alternative<std::string>(made)) {
+        result.errors.push_back(std::get<std::string>(made));
+        return result;
+    }
     const MapProjection& projection = std::get<MapProjection>(made);
+    // The graticule labels, the station models and the footer share one font.
+    const QFont font = CanvasFont();
+    const TextMetrics metrics(font);
 
     const double width = request.width;
     const double height = request.height;
     const PixelBox room{kSideLabelBand, kTitleBand + kLabelBand, width - kSideLabelBand,
                         height - kFooterBand - kLabelBand};
-    std::variant<MapView, std::string> fitted = MapView::Fit(projection, result.area, room);
+    std::variant<MapView, std::string> fitted =
+        MapView::Fit(projection, result.area, room, modelReach(request.stations, metrics));
     if (std::holds_alternative<std::string>(fitted)) {
         result.errors.push_back("projection \"" + result.projection + "\" " + std::get<std::string>(fitted));
         return result;
@@ -418,15 +461,20 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     if (request.pdfDocument == nullptr)
         ownSurface.emplace(surfaceFormatOf(format), request.width, request.height, title);
     PaintSurface& surface = request.pdfDocument != nullptr ? *request.pdfDocument : *ownSurface;
-    surface.FillRect(rectOf(frame), kSeaColor);
-    const ClipRect window = view.VisibleWindow(CentralLongitude(result.area));
-    const MapLayers layers =
-        LoadMapLayers(request.dataRoot / "data" / "naturalearth",
-                      scaleFor(request.coastlines, view, result.area), window, result.errors);
+    const std::optional<GlobeCap> horizon = projection.Horizon();
+    const std::optional<QPolygonF> limb = horizon ? std::optional(limbOf(view, *horizon)) : std::nullopt;
+    if (limb) {
+        surface.FillRings({*limb}, kSeaColor);
+    } else {
+        surface.FillRect(rectOf(frame), kSeaColor);
+    }
+    // Data are cut where the map tears: half a turn from its central meridian.
+    const ClipRect window = view.VisibleWindow(projection.CentralMeridian());
+    MapLayers layers = LoadMapLayers(request.dataRoot / "data" / "naturalearth",
+                                     scaleFor(request.coastlines, view, result.area), window, result.errors);
+    if (horizon) layers = CutToCap(layers, *horizon);
     drawMap(surface, view, layers);
-    // The graticule labels, the station models and the footer share one font.
-    const QFont font = CanvasFont();
-    const TextMetrics metrics(font);
+    if (limb) surface.Polyline(*limb, LinePen{kCoastColor, 1, false, true});
     drawGraticule(surface, view, window, result.area, font, metrics);
     surface.StrokeRect(rectOf(frame), LinePen{kFrameColor, 1, false, false});
 

@@ -40,6 +40,12 @@ bool IsOnGlobe(const GeoPoint& point) {
            std::fabs(point.lon) <= 180;
 }
 
+bool InArea(const ChartArea& area, const GeoPoint& point) {
+    if (!IsOnGlobe(point) || point.lat < area.south || point.lat > area.north) return false;
+    const double east = std::fmod(point.lon - area.west + 720.0, 360.0);
+    return east <= LongitudeSpan(area) || LongitudeSpan(area) >= 360;
+}
+
 std::optional<std::string> AreaProblem(const ChartArea& area) {
     if (!std::isfinite(area.west) || !std::isfinite(area.east) || !std::isfinite(area.south) ||
         !std::isfinite(area.north)) {

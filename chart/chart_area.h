@@ -44,6 +44,9 @@ std::optional<ChartArea> FitArea(const std::vector<GeoPoint>& positions);
 inline constexpr double kLeastFittedLatitudes = 6.0;
 inline constexpr double kLeastFittedLongitudes = 8.0;
 
+/// Whether the position lies in the area, its edges included.
+bool InArea(const ChartArea& area, const GeoPoint& point);
+
 /// Whether the position is on the globe: both numbers, latitude within -90 to 90, longitude within -180 to
 /// 180.
 bool IsOnGlobe(const GeoPoint& point);
