@@ -431,6 +431,7 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     // projection and is cut at its antimeridian.
     const std::optional<double> continuousAround = continuityFor(std::get<MapProjection>(made), result.area);
     if (continuousAround) made = MapProjection::Create(result.projection, continuousAround);
+    result.continuousAround = continuousAround;
     if (std::holds_alternative<std::string>(made)) {
         result.errors.push_back(std::get<std::string>(made));
         return result;

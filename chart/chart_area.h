@@ -32,7 +32,9 @@ double LongitudeSpan(const ChartArea& area);
 double CentralLongitude(const ChartArea& area);
 
 /// The area from its text "W,E,S,N" (decimal degrees; blanks around a number are allowed), or the message
-/// saying what is wrong with it.
+/// saying what is wrong with it. An area across the antimeridian is asked for with an east given negative
+/// (170,-170) or over 180 (170,190, kept as -170); a west above a positive east ("30,20") is refused with a
+/// hint, as bounds given the wrong way round.
 std::variant<ChartArea, std::string> ParseArea(std::string_view text);
 
 /// The least area that shows every position with a margin of a tenth of its size on each side (at least a

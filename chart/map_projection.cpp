@@ -183,6 +183,10 @@ std::variant<MapProjection, std::string> MapProjection::Create(const std::string
 
     PJ* object = proj_create(state->context, definition.c_str());
     if (object == nullptr) return failure("PROJ cannot read it");
+    if (proj_is_crs(object) && proj_get_type(object) == PJ_TYPE_GEOCENTRIC_CRS) {
+        proj_destroy(object);
+        return named + "not a map projection: a geocentric CRS gives Earth-centred X, Y, Z";
+    }
     if (proj_is_crs(object)) {
         PJ* geographic = proj_crs_get_geodetic_crs(state->context, object);
         PJ* operation = geographic == nullptr ? nullptr

@@ -14,6 +14,7 @@
 #include "chart/chart.h"
 #include "chart/chart_area.h"
 #include "chart/chart_observation_of.h"
+#include "chart/map_projection.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_support.h"
 #include "cli/numbered_name.h"
@@ -115,6 +116,12 @@ std::variant<Options, std::string> chartOptions(const ParsedOptions& parsed) {
         }
     }
     options.projection = parsed.Value("--proj");
+    if (options.projection) {
+        // Checked before any input is read: a definition PROJ cannot read, or one that is no map (geocent,
+        // cart), is the user's to change.
+        auto made = MapProjection::Create(*options.projection);
+        if (const auto* problem = std::get_if<std::string>(&made)) return "--proj: " + *problem;
+    }
     options.stations = parsed.Value("--stations");
     options.directory = parsed.Value("-C");
     options.output = parsed.Value("-o");

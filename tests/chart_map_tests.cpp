@@ -37,7 +37,7 @@ struct Picture {
 
     // The pixel of the position, as the chart placed it, or nothing off the map.
     std::optional<QPointF> PixelOf(double lon, double lat) const {
-        auto made = MapProjection::Create(result.projection);
+        auto made = MapProjection::Create(result.projection, result.continuousAround);
         if (!std::holds_alternative<MapProjection>(made)) return std::nullopt;
         const std::optional<MapPoint> point = std::get<MapProjection>(made).Forward({lon, lat});
         if (!point) return std::nullopt;
@@ -98,6 +98,126 @@ TEST(ChartSvg, FontsHaveFallbacksAndTheFooterFitsInEach) {
         const int used = 6 + metrics.Advance(match.captured(1)) + 6 +
                          metrics.Advance(QStringLiteral("Map data: Natural Earth")) + 6;
         EXPECT_LE(used, kLeastChartSide) << face;
+    }
+}
+
+constexpr QRgb kLand = qRgb(232, 224, 200);
+constexpr QRgb kSea = qRgb(232, 242, 252);
+constexpr QRgb kPaper = qRgb(255, 255, 255);
+
+struct MapCase {
+    const char* name;
+    const char* projection;
+    ChartArea area;
+    struct Spot {
+        const char* where;
+        double lon, lat;
+        QRgb colour;
+    };
+    std::vector<Spot> spots;
+};
+
+// Each projection draws land as land and sea as sea: no stripe where land crosses the projection's
+// antimeridian, no sea painted over land cut by a horizon.
+TEST(ChartProjections, LandAndSeaWhereTheyAre) {
+    const std::vector<MapCase> cases = {
+        // The world fitted off Greenwich: Chukotka, across 180, once drew a band of land round the globe.
+        {"Robinson of the world, centred off its central meridian",
+         "+proj=robin",
+         {-170, 175, -60, 80},
+         {{"Norwegian Sea", -3, 68, kSea},
+          {"Bering Strait's south", -172, 62, kSea},
+          {"Chukotka", 176, 66.5, kLand},
+          {"Siberia", 100, 62, kLand}}},
+        {"Mercator (EPSG:3857) across 180",
+         "EPSG:3857",
+         {160, -160, 40, 70},
+         {{"Kamchatka", 159, 56, kLand},
+          {"Bering Sea", -178, 57, kSea},
+          {"Chukotka", 176, 66.5, kLand},
+          {"Alaska", -162, 66, kLand}}},
+        {"orthographic view from over the Urals",
+         "+proj=ortho +lon_0=60 +lat_0=50",
+         {-180, 180, -90, 90},
+         {{"Russia", 60, 55, kLand},
+          {"Siberia", 100, 62, kLand},
+          {"Eastern Siberia near the horizon", 130, 65, kLand},
+          {"Arabian Sea", 64, 15, kSea},
+          {"Indian Ocean", 70, -5, kSea}}},
+        {"south polar stereographic",
+         "+proj=stere +lat_0=-90 +lat_ts=-71 +ellps=WGS84",
+         {-180, 180, -90, -50},
+         {{"the pole", 0, -89, kLand}, {"Weddell Sea", -40, -70, kSea}, {"Ross Sea", -175, -76, kSea}}},
+    };
+    for (const MapCase& c : cases) {
+        ChartRequest request;
+        request.area = c.area;
+        request.projection = c.projection;
+        const Picture picture = draw(request);
+        ASSERT_FALSE(picture.image.isNull()) << c.name << ": " << picture.result.errors.front();
+        for (const MapCase::Spot& spot : c.spots) {
+            const std::optional<QPointF> pixel = picture.PixelOf(spot.lon, spot.lat);
+            ASSERT_TRUE(pixel) << c.name << ": " << spot.where;
+            ASSERT_TRUE(picture.image.rect().contains(pixel->toPoint())) << c.name << ": " << spot.where;
+            EXPECT_EQ(picture.image.pixel(pixel->toPoint()) & 0xFFFFFF, spot.colour & 0xFFFFFF)
+                << c.name << ": " << spot.where << " at " << pixel->x() << "," << pixel->y();
+        }
+    }
+}
+
+// A view from space shows no sea beyond the Earth's edge: the frame's corners stay paper.
+TEST(ChartProjections, AGlobeViewIsPaperBeyondItsHorizon) {
+    ChartRequest request;
+    request.area = ChartArea{-180, 180, -90, 90};
+    request.projection = "+proj=ortho +lon_0=60 +lat_0=50";
+    const Picture picture = draw(request);
+    ASSERT_FALSE(picture.image.isNull());
+    const PixelBox& frame = picture.result.frame;
+    for (const QPoint& corner : {QPoint(int(frame.left) + 3, int(frame.top) + 3),
+                                 QPoint(int(frame.right) - 3, int(frame.bottom) - 3)}) {
+        EXPECT_EQ(picture.image.pixel(corner) & 0xFFFFFF, kPaper & 0xFFFFFF)
+            << corner.x() << "," << corner.y();
+    }
+    // The disc fills the frame's height but for the room kept for station models.
+    EXPECT_LT(frame.Width(), picture.image.width() * 0.8);
+}
+
+// Over 180 degrees of longitude, Mercator across its antimeridian is one piece, east to the right.
+TEST(ChartProjections, AnAreaAcrossTheProjectionsAntimeridianIsOnePiece) {
+    ChartRequest request;
+    request.area = ChartArea{160, -160, 40, 70};
+    request.projection = "EPSG:3857";
+    request.stations = {station("west", 55, 165), station("east", 55, -165)};
+    const Picture picture = draw(request);
+    ASSERT_FALSE(picture.image.isNull());
+    EXPECT_EQ(picture.result.drawn, 2);
+    const PixelBox& frame = picture.result.frame;
+    const int west = picture.result.placements[0].x;
+    const int east = picture.result.placements[1].x;
+    EXPECT_LT(west, east);
+    // 30 degrees of the 40 across the map: not a whole world's width apart.
+    EXPECT_LT(east - west, frame.Width() * 0.9);
+}
+
+// A station inside the area is never left out for the frame's edge, even in its corner.
+TEST(ChartArea, StationsInItsCornersAreDrawn) {
+    ChartRequest request;
+    request.area = kCuba;
+    request.stations = {station("sw", kCuba.south, kCuba.west), station("ne", kCuba.north, kCuba.east),
+                        station("nw", kCuba.north, kCuba.west), station("se", kCuba.south, kCuba.east)};
+    for (ChartObservation& s : request.stations) {
+        s.airTemperatureC = -12.5;
+        s.dewPointC = -20.1;
+        s.seaLevelPressureHpa = 1012.3;
+        s.windDirectionDegrees = 225;
+        s.windSpeedKnots = 35;
+        s.totalCloudOktas = 8;
+    }
+    for (const auto& size : {std::pair{1200, 900}, std::pair{400, 900}, std::pair{1600, 400}}) {
+        request.width = size.first;
+        request.height = size.second;
+        const ChartResult result = RenderChart(request, ChartFormat::Png);
+        EXPECT_EQ(result.drawn, 4) << size.first << "x" << size.second;
     }
 }
 
