@@ -216,6 +216,17 @@ void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& w
     };
     std::vector<Label> labels;
     const PixelBox picture{0, 0, static_cast<double>(surface.Width()), static_cast<double>(surface.Height())};
+    // A label goes where it fits in the picture and keeps a blank's width from every other.
+    const double spacing = metrics.Advance(QStringLiteral(" "));
+    const auto placeAt = [&](double left, double top, const QString& text) {
+        const PixelBox box{std::round(left), std::round(top), std::round(left) + metrics.Advance(text),
+                           std::round(top) + metrics.Height()};
+        if (!picture.Contains(box)) return;
+        for (const Label& other : labels) {
+            if (other.box.Grown(std::max(kLabelGap, spacing)).Overlaps(box)) return;
+        }
+        labels.push_back({box, text});
+    };
     const auto place = [&](const EdgeCrossing& crossing, const QString& text) {
         const double width = metrics.Advance(text);
         const double height = metrics.Height();
@@ -239,32 +250,45 @@ void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& w
                 top = crossing.at - height / 2;
                 break;
         }
-        const PixelBox box{std::round(left), std::round(top), std::round(left) + width,
-                           std::round(top) + height};
-        if (!picture.Contains(box)) return;
-        for (const Label& other : labels) {
-            if (other.box.Grown(kLabelGap).Overlaps(box)) return;
-        }
-        labels.push_back({box, text});
+        placeAt(left, top, text);
     };
 
     for (const GraticuleLine& line : GraticuleLines(window, step)) {
         std::vector<EdgeCrossing> atEdges;
+        std::vector<QPolygonF> shownParts;
         for (const QPolygonF& part : view.LineToPixels(line.points)) {
-            for (const QPolygonF& shown : ClipPolyline(part, lineClip)) surface.Polyline(shown, pen);
+            for (QPolygonF& shown : ClipPolyline(part, lineClip)) {
+                surface.Polyline(shown, pen);
+                shownParts.push_back(std::move(shown));
+            }
             const std::vector<EdgeCrossing> found = crossings(part, frame);
             atEdges.insert(atEdges.end(), found.begin(), found.end());
         }
-        // Meridians are read along the bottom and top, parallels along the sides; a line that meets none of
-        // its own edges (a parallel round a pole) is labelled where it does meet the frame.
+        // Longitudes are read along the bottom and top, latitudes along the sides, never the other way, so
+        // that a corner's two labels never run together.
         const auto own = [&line](const EdgeCrossing& c) {
             const bool horizontal = c.edge == Edge::Bottom || c.edge == Edge::Top;
             return horizontal == line.meridian;
         };
-        const bool anyOwn = std::any_of(atEdges.begin(), atEdges.end(), own);
         const QString text = DegreeLabel(line.degrees, line.meridian);
         for (const EdgeCrossing& crossing : atEdges) {
-            if (!anyOwn || own(crossing)) place(crossing, text);
+            if (own(crossing)) place(crossing, text);
+        }
+        if (!atEdges.empty() || shownParts.empty()) continue;
+        // A line that meets no edge (a parallel round a pole, a world map smaller than its frame) is labelled
+        // at its own end: a meridian below its lowest point, a parallel left of its leftmost, where a
+        // parallel round a pole ends on the meridian opposite the map's centre.
+        QPointF end = shownParts.front().front();
+        for (const QPolygonF& part : shownParts) {
+            for (const QPointF point : {part.front(), part.back()}) {
+                if (line.meridian ? point.y() > end.y() : point.x() < end.x()) end = point;
+            }
+        }
+        const double width = metrics.Advance(text);
+        if (line.meridian) {
+            placeAt(end.x() - width / 2, end.y() + 1, text);
+        } else {
+            placeAt(end.x() - kLabelGap - width, end.y() - metrics.Height() / 2.0, text);
         }
     }
     for (const Label& label : labels) {

@@ -274,7 +274,16 @@ std::optional<GeoPoint> MapProjection::Inverse(MapPoint point) const {
         return std::nullopt;
     }
     lon = std::remainder(lon, 360.0);
-    return GeoPoint{lon, std::fmax(-90.0, std::fmin(90.0, lat))};
+    const GeoPoint position{lon, std::fmax(-90.0, std::fmin(90.0, lat))};
+    // Some inverses give a position for a point off the map (Robinson's beyond its outline): only one that
+    // projects back onto the point is the point's.
+    const std::optional<MapPoint> back = Forward(position);
+    constexpr double kRoundTripTolerance = 1e-6;
+    if (!back || std::hypot(back->x - point.x, back->y - point.y) >
+                     kRoundTripTolerance * (1 + std::fabs(point.x) + std::fabs(point.y))) {
+        return std::nullopt;
+    }
+    return position;
 }
 
 double MapProjection::CentralMeridian() const { return m_state->centralMeridian; }

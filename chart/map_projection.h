@@ -71,7 +71,8 @@ class MapProjection {
     /// The map point of the position, or nothing where the projection has none (the far pole of a polar
     /// view, a latitude beyond Mercator's reach).
     std::optional<MapPoint> Forward(GeoPoint point) const;
-    /// The position of the map point, longitude within -180 to 180, or nothing where no position maps to it.
+    /// The position of the map point, longitude within -180 to 180, or nothing where no position maps to it
+    /// (checked by projecting the position back).
     std::optional<GeoPoint> Inverse(MapPoint point) const;
     /// Projects the positions in place: on return xs and ys hold map coordinates, and infinity where a
     /// position has none. Both vectors must be the same length.

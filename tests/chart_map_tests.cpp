@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -197,6 +198,98 @@ TEST(ChartProjections, AnAreaAcrossTheProjectionsAntimeridianIsOnePiece) {
     EXPECT_LT(west, east);
     // 30 degrees of the 40 across the map: not a whole world's width apart.
     EXPECT_LT(east - west, frame.Width() * 0.9);
+}
+
+struct GraticuleLabel {
+    QString text;
+    PixelBox box;
+};
+
+// The graticule's labels of a chart's SVG: texts of a number of degrees.
+std::vector<GraticuleLabel> graticuleLabels(const std::string& svg) {
+    const TextMetrics metrics(CanvasFont());
+    std::vector<GraticuleLabel> labels;
+    const QRegularExpression text(
+        QStringLiteral("<text[^>]*\\sx=\"([-0-9.]+)\" y=\"([-0-9.]+)\"[^>]*>([-0-9.]+\u00B0[NSEW]?)</text>"));
+    for (auto it = text.globalMatch(QString::fromStdString(svg)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const double left = m.captured(1).toDouble();
+        const double top = m.captured(2).toDouble() - metrics.Ascent();
+        labels.push_back(
+            {m.captured(3), {left, top, left + metrics.Advance(m.captured(3)), top + metrics.Height()}});
+    }
+    return labels;
+}
+
+// Labels never run together; longitudes stand above or below the frame and latitudes beside it, and a
+// parallel that meets no edge (round a pole) is labelled all the same.
+TEST(ChartGraticule, LabelsKeepApartEachKindToItsEdges) {
+    struct Case {
+        const char* name;
+        const char* projection;
+        ChartArea area;
+        bool besideTheFrame;         // else some may stand inside it, where their line ends
+        const char* parallelInside;  // a parallel that meets no edge, labelled all the same; or none
+    };
+    const std::vector<Case> cases = {
+        {"Lambert azimuthal equal-area of Europe", "EPSG:3035", {-10, 40, 35, 70}, true, nullptr},
+        {"Lambert conformal conic by default", nullptr, {-10, 40, 35, 70}, true, nullptr},
+        {"south polar stereographic",
+         "+proj=stere +lat_0=-90 +lat_ts=-71",
+         {-180, 180, -90, -50},
+         false,
+         "60\u00B0S"},
+        {"north polar stereographic",
+         "+proj=stere +lat_0=90 +lat_ts=60",
+         {-180, 180, 50, 90},
+         false,
+         "60\u00B0N"},
+        {"Robinson of the world, smaller than its frame",
+         "+proj=robin",
+         {-180, 180, -90, 90},
+         false,
+         "45\u00B0S"},
+    };
+    for (const Case& c : cases) {
+        ChartRequest request;
+        request.area = c.area;
+        if (c.projection != nullptr) request.projection = c.projection;
+        const ChartResult result = RenderChart(request, ChartFormat::Svg);
+        ASSERT_FALSE(result.bytes.empty()) << c.name;
+        const std::vector<GraticuleLabel> labels = graticuleLabels(result.bytes);
+        const PixelBox& frame = result.frame;
+        int latitudes = 0;
+        int longitudes = 0;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const GraticuleLabel& label = labels[i];
+            const std::string text = label.text.toStdString();
+            for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                EXPECT_FALSE(label.box.Grown(2).Overlaps(labels[j].box))
+                    << c.name << ": " << text << " and " << labels[j].text.toStdString();
+            }
+            const QChar hemisphere = label.text.back();
+            if (hemisphere == QLatin1Char('N') || hemisphere == QLatin1Char('S')) {
+                ++latitudes;
+                if (c.besideTheFrame) {
+                    EXPECT_TRUE(label.box.right <= frame.left || label.box.left >= frame.right)
+                        << c.name << ": " << text;
+                }
+            } else if (hemisphere == QLatin1Char('E') || hemisphere == QLatin1Char('W')) {
+                ++longitudes;
+                if (c.besideTheFrame) {
+                    EXPECT_TRUE(label.box.bottom <= frame.top + 1 || label.box.top >= frame.bottom - 1)
+                        << c.name << ": " << text;
+                }
+            }
+        }
+        EXPECT_GE(latitudes, 1) << c.name;
+        if (c.parallelInside != nullptr) {
+            EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&c](const GraticuleLabel& label) {
+                return label.text == QString::fromUtf8(c.parallelInside);
+            })) << c.name;
+        }
+        EXPECT_GE(longitudes, 2) << c.name;
+    }
 }
 
 // A station inside the area is never left out for the frame's edge, even in its corner.
