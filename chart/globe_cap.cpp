@@ -122,9 +122,12 @@ QPolygonF ClipRingToCap(const QPolygonF& ring, const GlobeCap& cap) {
         rotated.append(QPointF(last.x() + closing, pole));
         rotated.append(QPointF(first.x(), pole));
     }
-    const QPolygonF clipped =
+    QPolygonF clipped =
         ClipRing(rotated, ClipRect{-kUnbounded, frame.RimLatitude(), kUnbounded, 90.0 + kRimStepDegrees});
     if (clipped.isEmpty()) return {};
+    // Closed explicitly, so that an edge from the last point back to the first (along the rim, often) is
+    // densified like the others rather than drawn as a chord across the globe.
+    clipped.append(clipped.front());
     return frame.GeographicOf(Densified(clipped, kRimStepDegrees));
 }
 

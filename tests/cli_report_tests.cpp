@@ -728,6 +728,22 @@ TEST(ChartCli, ReadsTheStationTableFromStandardInputAndFailsOnMissingData) {
     EXPECT_TRUE(fs::exists(chart));
 }
 
+// A chart on which no station could be drawn fails and leaves an earlier good chart of that name alone.
+TEST(ChartCli, AChartWithoutAStationReplacesNoEarlierOne) {
+    QTemporaryDir scratch;
+    const fs::path chart = fs::path(scratch.path().toStdString()) / "cuba.png";
+    const CliResult good =
+        runCli(RunChartCli, {"-o", chart.string(), "--date", "2022-03", kCubanBulletins}, "");
+    ASSERT_EQ(good.exitCode, kExitOk) << good.err;
+    const std::string before = readFile(chart);
+    const CliResult empty =
+        runCli(RunChartCli,
+               {"--area", "10,20,40,50", "-o", chart.string(), "--date", "2022-03", kCubanBulletins}, "");
+    EXPECT_EQ(empty.exitCode, kExitFailure);
+    EXPECT_NE(empty.err.find("vantrel-cli chart: no station could be drawn"), std::string::npos) << empty.err;
+    EXPECT_EQ(readFile(chart), before);
+}
+
 }  // namespace
 
 // The 13 Romanian bulletins of 17-18 January 2023 as observations: 23 stations at 5 times, 69 of them
