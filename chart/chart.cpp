@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -32,6 +33,8 @@ constexpr double kSideLabelBand = 46;
 constexpr double kFooterBand = 18;
 constexpr double kTextInset = 6;
 constexpr double kLabelGap = 3;
+// Meridians end 2 degrees short of the poles; an end beyond this latitude is one of those.
+constexpr double kPoleLabelLatitude = 87;
 // Station models keep this far apart, so figures of neighbours never touch.
 constexpr double kModelGap = 1;
 
@@ -253,6 +256,13 @@ void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& w
         placeAt(left, top, text);
     };
 
+    std::array<bool, 2> poleIsPoint{};  // north, south
+    for (std::size_t i = 0; i < poleIsPoint.size(); ++i) {
+        const double lat = i == 0 ? 90 : -90;
+        const std::optional<QPointF> a = view.PixelOf(GeoPoint{0, lat});
+        const std::optional<QPointF> b = view.PixelOf(GeoPoint{90, lat});
+        poleIsPoint[i] = a && b && std::hypot(a->x() - b->x(), a->y() - b->y()) < 1;
+    }
     for (const GraticuleLine& line : GraticuleLines(window, step)) {
         std::vector<EdgeCrossing> atEdges;
         std::vector<QPolygonF> shownParts;
@@ -278,17 +288,26 @@ void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& w
         // A line that meets no edge (a parallel round a pole, a world map smaller than its frame) is labelled
         // at its own end: a meridian below its lowest point, a parallel left of its leftmost, where a
         // parallel round a pole ends on the meridian opposite the map's centre.
-        QPointF end = shownParts.front().front();
+        // A meridian's end by a pole where all of them meet (a polar or globe view) is no place for its
+        // label; where the pole is a line (Robinson), the ends along it are.
+        const auto byThePole = [&view, &line, &poleIsPoint](QPointF point) {
+            const std::optional<GeoPoint> position = view.PositionOf(point);
+            if (!line.meridian || !position || std::fabs(position->lat) <= kPoleLabelLatitude) return false;
+            return poleIsPoint[position->lat > 0 ? 0 : 1];
+        };
+        std::optional<QPointF> end;
         for (const QPolygonF& part : shownParts) {
             for (const QPointF point : {part.front(), part.back()}) {
-                if (line.meridian ? point.y() > end.y() : point.x() < end.x()) end = point;
+                if (byThePole(point)) continue;
+                if (!end || (line.meridian ? point.y() > end->y() : point.x() < end->x())) end = point;
             }
         }
+        if (!end) continue;
         const double width = metrics.Advance(text);
         if (line.meridian) {
-            placeAt(end.x() - width / 2, end.y() + 1, text);
+            placeAt(end->x() - width / 2, end->y() + 1, text);
         } else {
-            placeAt(end.x() - kLabelGap - width, end.y() - metrics.Height() / 2.0, text);
+            placeAt(end->x() - kLabelGap - width, end->y() - metrics.Height() / 2.0, text);
         }
     }
     for (const Label& label : labels) {

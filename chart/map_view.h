@@ -34,6 +34,10 @@ class MapView {
     QPointF PixelOf(MapPoint point) const;
     /// The projected point of a pixel.
     MapPoint MapPointOf(QPointF pixel) const;
+    /// The position of a pixel, or nothing off the map.
+    std::optional<GeoPoint> PositionOf(QPointF pixel) const {
+        return m_projection->Inverse(MapPointOf(pixel));
+    }
     /// The pixel of the position, or nothing where the projection has none.
     std::optional<QPointF> PixelOf(GeoPoint point) const;
     /// The pixels of the positions (x longitude, y latitude), in place; a position the projection cannot
