@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -12,6 +13,7 @@
 #include "chart/analysis_layer.h"
 #include "chart/declutter.h"
 #include "chart/geo_clip.h"
+#include "chart/globe_cap.h"
 #include "chart/graticule.h"
 #include "chart/map_layers.h"
 #include "chart/map_view.h"
@@ -32,12 +34,15 @@ constexpr double kSideLabelBand = 46;
 constexpr double kFooterBand = 18;
 constexpr double kTextInset = 6;
 constexpr double kLabelGap = 3;
+// Meridians end 2 degrees short of the poles; an end beyond this latitude is one of those.
+constexpr double kPoleLabelLatitude = 87;
 // Station models keep this far apart, so figures of neighbours never touch.
 constexpr double kModelGap = 1;
 
-// Map colours, 0x00BBGGRR: pale sea and land, so the station models stay the strongest ink.
-constexpr TColor kSeaColor = 0xF8F2EA;
-constexpr TColor kLandColor = 0xE6F0F3;
+// Map colours, 0x00BBGGRR: pale sea and land, so the station models stay the strongest ink. Land is a
+// beige some 16 grey levels darker than the blue sea, so the two still differ printed in grey.
+constexpr TColor kSeaColor = 0xFCF2E8;
+constexpr TColor kLandColor = 0xC8E0E8;
 constexpr TColor kCoastColor = 0x8C8278;
 constexpr TColor kBorderColor = 0x8C8C9B;
 constexpr TColor kGraticuleColor = 0xD4C8BE;
@@ -55,6 +60,14 @@ QFont titleFont() {
     font.setBold(true);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
+}
+
+// The metrics of the font or of its SVG fallback, whichever sets the sample wider.
+TextMetrics widestMetrics(const QFont& font, const TextMetrics& metrics, const QString& sample) {
+    QFont wide = font;
+    wide.setFamily(QStringLiteral("DejaVu Sans"));
+    const TextMetrics fallback(wide);
+    return fallback.Advance(sample) > metrics.Advance(sample) ? fallback : metrics;
 }
 
 SurfaceFormat surfaceFormatOf(ChartFormat format) {
@@ -91,6 +104,35 @@ MapScale scaleFor(CoastlineDetail detail, const MapView& view, const ChartArea& 
     if (!a || !b) return MapScale::Coarse110m;
     const double pixelsPerDegree = std::hypot(a->x() - b->x(), a->y() - b->y());
     return pixelsPerDegree >= kFineCoastPixelsPerDegree ? MapScale::Medium50m : MapScale::Coarse110m;
+}
+
+// Where the map would tear inside the area, the longitude to take the area's longitudes on from; nothing
+// where it does not, or for a globe view, or an area of more than a half turn.
+std::optional<double> continuityFor(const MapProjection& projection, const ChartArea& area) {
+    constexpr double kMostContinuousSpan = 180;
+    const double span = LongitudeSpan(area);
+    if (projection.Horizon() || span > kMostContinuousSpan) return std::nullopt;
+    const double tear = std::remainder(projection.CentralMeridian() + 180 - area.west, 360.0);
+    const double east = tear < 0 ? tear + 360 : tear;
+    if (east <= 0 || east >= span) return std::nullopt;
+    return CentralLongitude(area);
+}
+
+// How far a station model reaches from its station pixel, the most of any side and any station: the map
+// keeps that much room inside its frame round the area, so no station in the area is left out for the
+// frame's edge.
+double modelReach(const std::vector<ChartObservation>& stations, const TextMetrics& metrics) {
+    double reach = 0;
+    for (const ChartObservation& station : stations) {
+        const PixelBox box = LayOutChartStationModel(station, metrics, -90).box;
+        reach = std::max({reach, -box.left, box.right, -box.top, box.bottom});
+    }
+    return std::ceil(reach) + 1;
+}
+
+// The horizon of a globe view in pixels, cut a pixel outside the frame.
+QPolygonF limbOf(const MapView& view, const GlobeCap& cap) {
+    return ClipRing(view.RingToPixels(CapOutline(cap)), clipOf(view.Frame().Grown(1)));
 }
 
 void drawMap(PaintSurface& surface, const MapView& view, const MapLayers& layers) {
@@ -178,6 +220,17 @@ void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& w
     };
     std::vector<Label> labels;
     const PixelBox picture{0, 0, static_cast<double>(surface.Width()), static_cast<double>(surface.Height())};
+    // A label goes where it fits in the picture and keeps a blank's width from every other.
+    const double spacing = metrics.Advance(QStringLiteral(" "));
+    const auto placeAt = [&](double left, double top, const QString& text) {
+        const PixelBox box{std::round(left), std::round(top), std::round(left) + metrics.Advance(text),
+                           std::round(top) + metrics.Height()};
+        if (!picture.Contains(box)) return;
+        for (const Label& other : labels) {
+            if (other.box.Grown(std::max(kLabelGap, spacing)).Overlaps(box)) return;
+        }
+        labels.push_back({box, text});
+    };
     const auto place = [&](const EdgeCrossing& crossing, const QString& text) {
         const double width = metrics.Advance(text);
         const double height = metrics.Height();
@@ -201,32 +254,61 @@ void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& w
                 top = crossing.at - height / 2;
                 break;
         }
-        const PixelBox box{std::round(left), std::round(top), std::round(left) + width,
-                           std::round(top) + height};
-        if (!picture.Contains(box)) return;
-        for (const Label& other : labels) {
-            if (other.box.Grown(kLabelGap).Overlaps(box)) return;
-        }
-        labels.push_back({box, text});
+        placeAt(left, top, text);
     };
 
+    std::array<bool, 2> poleIsPoint{};  // north, south
+    for (std::size_t i = 0; i < poleIsPoint.size(); ++i) {
+        const double lat = i == 0 ? 90 : -90;
+        const std::optional<QPointF> a = view.PixelOf(GeoPoint{0, lat});
+        const std::optional<QPointF> b = view.PixelOf(GeoPoint{90, lat});
+        poleIsPoint[i] = a && b && std::hypot(a->x() - b->x(), a->y() - b->y()) < 1;
+    }
     for (const GraticuleLine& line : GraticuleLines(window, step)) {
         std::vector<EdgeCrossing> atEdges;
+        std::vector<QPolygonF> shownParts;
         for (const QPolygonF& part : view.LineToPixels(line.points)) {
-            for (const QPolygonF& shown : ClipPolyline(part, lineClip)) surface.Polyline(shown, pen);
+            for (QPolygonF& shown : ClipPolyline(part, lineClip)) {
+                surface.Polyline(shown, pen);
+                shownParts.push_back(std::move(shown));
+            }
             const std::vector<EdgeCrossing> found = crossings(part, frame);
             atEdges.insert(atEdges.end(), found.begin(), found.end());
         }
-        // Meridians are read along the bottom and top, parallels along the sides; a line that meets none of
-        // its own edges (a parallel round a pole) is labelled where it does meet the frame.
+        // Longitudes are read along the bottom and top, latitudes along the sides, never the other way, so
+        // that a corner's two labels never run together.
         const auto own = [&line](const EdgeCrossing& c) {
             const bool horizontal = c.edge == Edge::Bottom || c.edge == Edge::Top;
             return horizontal == line.meridian;
         };
-        const bool anyOwn = std::any_of(atEdges.begin(), atEdges.end(), own);
         const QString text = DegreeLabel(line.degrees, line.meridian);
         for (const EdgeCrossing& crossing : atEdges) {
-            if (!anyOwn || own(crossing)) place(crossing, text);
+            if (own(crossing)) place(crossing, text);
+        }
+        if (!atEdges.empty() || shownParts.empty()) continue;
+        // A line that meets no edge (a parallel round a pole, a world map smaller than its frame) is labelled
+        // at its own end: a meridian below its lowest point, a parallel left of its leftmost, where a
+        // parallel round a pole ends on the meridian opposite the map's centre.
+        // A meridian's end by a pole where all of them meet (a polar or globe view) is no place for its
+        // label; where the pole is a line (Robinson), the ends along it are.
+        const auto byThePole = [&view, &line, &poleIsPoint](QPointF point) {
+            const std::optional<GeoPoint> position = view.PositionOf(point);
+            if (!line.meridian || !position || std::fabs(position->lat) <= kPoleLabelLatitude) return false;
+            return poleIsPoint[position->lat > 0 ? 0 : 1];
+        };
+        std::optional<QPointF> end;
+        for (const QPolygonF& part : shownParts) {
+            for (const QPointF point : {part.front(), part.back()}) {
+                if (byThePole(point)) continue;
+                if (!end || (line.meridian ? point.y() > end->y() : point.x() < end->x())) end = point;
+            }
+        }
+        if (!end) continue;
+        const double width = metrics.Advance(text);
+        if (line.meridian) {
+            placeAt(end->x() - width / 2, end->y() + 1, text);
+        } else {
+            placeAt(end->x() - kLabelGap - width, end->y() - metrics.Height() / 2.0, text);
         }
     }
     for (const Label& label : labels) {
@@ -408,13 +490,27 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
         result.errors.push_back(std::get<std::string>(made));
         return result;
     }
+    // An area across the projection's antimeridian (Mercator's 180 degrees) would be torn in two: its
+    // longitudes are taken on from its middle instead. A map of more than a half turn shows the whole
+    // projection and is cut at its antimeridian.
+    const std::optional<double> continuousAround = continuityFor(std::get<MapProjection>(made), result.area);
+    if (continuousAround) made = MapProjection::Create(result.projection, continuousAround);
+    result.continuousAround = continuousAround;
+    if (std::holds_alternative<std::string>(made)) {
+        result.errors.push_back(std::get<std::string>(made));
+        return result;
+    }
     const MapProjection& projection = std::get<MapProjection>(made);
+    // The graticule labels, the station models and the footer share one font.
+    const QFont font = CanvasFont();
+    const TextMetrics metrics(font);
 
     const double width = request.width;
     const double height = request.height;
     const PixelBox room{kSideLabelBand, kTitleBand + kLabelBand, width - kSideLabelBand,
                         height - kFooterBand - kLabelBand};
-    std::variant<MapView, std::string> fitted = MapView::Fit(projection, result.area, room);
+    std::variant<MapView, std::string> fitted =
+        MapView::Fit(projection, result.area, room, modelReach(request.stations, metrics));
     if (std::holds_alternative<std::string>(fitted)) {
         result.errors.push_back("projection \"" + result.projection + "\" " + std::get<std::string>(fitted));
         return result;
@@ -430,15 +526,20 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     if (request.pdfDocument == nullptr)
         ownSurface.emplace(surfaceFormatOf(format), request.width, request.height, title);
     PaintSurface& surface = request.pdfDocument != nullptr ? *request.pdfDocument : *ownSurface;
-    surface.FillRect(rectOf(frame), kSeaColor);
-    const ClipRect window = view.VisibleWindow(CentralLongitude(result.area));
-    const MapLayers layers =
-        LoadMapLayers(request.dataRoot / "data" / "naturalearth",
-                      scaleFor(request.coastlines, view, result.area), window, result.errors);
+    const std::optional<GlobeCap> horizon = projection.Horizon();
+    const std::optional<QPolygonF> limb = horizon ? std::optional(limbOf(view, *horizon)) : std::nullopt;
+    if (limb) {
+        surface.FillRings({*limb}, kSeaColor);
+    } else {
+        surface.FillRect(rectOf(frame), kSeaColor);
+    }
+    // Data are cut where the map tears: half a turn from its central meridian.
+    const ClipRect window = view.VisibleWindow(projection.CentralMeridian());
+    MapLayers layers = LoadMapLayers(request.dataRoot / "data" / "naturalearth",
+                                     scaleFor(request.coastlines, view, result.area), window, result.errors);
+    if (horizon) layers = CutToCap(layers, *horizon);
     drawMap(surface, view, layers);
-    // The graticule labels, the station models and the footer share one font.
-    const QFont font = CanvasFont();
-    const TextMetrics metrics(font);
+    if (limb) surface.Polyline(*limb, LinePen{kCoastColor, 1, false, true});
     drawGraticule(surface, view, window, result.area, font, metrics);
     surface.StrokeRect(rectOf(frame), LinePen{kFrameColor, 1, false, false});
 
@@ -464,11 +565,14 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
                  heading, kTitleColor);
     const double footerTop = height - kFooterBand + 2;
     const QString credit = QString::fromLatin1(kMapCredit);
-    const int creditWidth = metrics.Advance(credit);
+    // An SVG viewer without the font takes a fallback; the footer is measured in the widest of them, so
+    // that it fits in any.
+    const TextMetrics footerMetrics = widestMetrics(font, metrics, credit);
+    const int creditWidth = footerMetrics.Advance(credit);
     surface.Text(QPointF(width - kTextInset - creditWidth, footerTop), credit, font, kFooterColor);
     surface.Text(QPointF(kTextInset, footerTop),
-                 metrics.Elided(footerText(request, result),
-                                request.width - 3 * static_cast<int>(kTextInset) - creditWidth),
+                 footerMetrics.Elided(footerText(request, result),
+                                      request.width - 3 * static_cast<int>(kTextInset) - creditWidth),
                  font, kFooterColor);
 
     if (!ownSurface) return result;

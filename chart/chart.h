@@ -139,6 +139,9 @@ struct ChartResult {
     /// How the map was made: a pixel is frame centre + (projected point - centre) * pixelsPerUnit, y down.
     ChartArea area;
     std::string projection;
+    /// The longitude the projection takes longitudes on from (MapProjection::Create), for an area across
+    /// the projection's antimeridian.
+    std::optional<double> continuousAround;
     PixelBox frame;
     double pixelsPerUnit = 0.0;
     MapPoint centre;

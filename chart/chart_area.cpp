@@ -23,6 +23,12 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// The i-th comma-separated field of the text, trimmed.
+std::string_view trimmedNumber(std::string_view text, std::size_t i) {
+    for (; i > 0; --i) text.remove_prefix(text.find(',') + 1);
+    return trimmed(text.substr(0, text.find(',')));
+}
+
 // [low, high] grown to at least `least` around its middle, then kept within [floor, ceiling].
 std::pair<double, double> atLeast(double low, double high, double least, double floor, double ceiling) {
     if (high - low < least) {
@@ -38,6 +44,12 @@ std::pair<double, double> atLeast(double low, double high, double least, double 
 bool IsOnGlobe(const GeoPoint& point) {
     return std::isfinite(point.lon) && std::isfinite(point.lat) && std::fabs(point.lat) <= 90 &&
            std::fabs(point.lon) <= 180;
+}
+
+bool InArea(const ChartArea& area, const GeoPoint& point) {
+    if (!IsOnGlobe(point) || point.lat < area.south || point.lat > area.north) return false;
+    const double east = std::fmod(point.lon - area.west + 720.0, 360.0);
+    return east <= LongitudeSpan(area) || LongitudeSpan(area) >= 360;
 }
 
 std::optional<std::string> AreaProblem(const ChartArea& area) {
@@ -82,8 +94,20 @@ std::variant<ChartArea, std::string> ParseArea(std::string_view text) {
         }
         start = comma + 1;
     }
-    const ChartArea area{bounds[0], bounds[1], bounds[2], bounds[3]};
+    ChartArea area{bounds[0], bounds[1], bounds[2], bounds[3]};
+    // An east over 180 is the same meridian a turn on: the area crosses the antimeridian, as the user says.
+    const bool eastBeyond = area.east > 180 && area.east <= area.west + 360 && area.west >= -180;
+    if (eastBeyond) area.east -= 360;
     if (std::optional<std::string> problem = AreaProblem(area)) return *problem;
+    // West above east crosses the antimeridian only when the user says so, with an east given negative or
+    // over 180; "30,20" is more likely two bounds swapped than a map of 350 degrees.
+    if (area.west > area.east && !eastBeyond && !(area.east < 0 && area.west >= 0) &&
+        !(area.west == 180 && area.east == -180)) {
+        return "the area's west (" + std::string(trimmedNumber(text, 0)) + ") lies east of its east (" +
+               std::string(trimmedNumber(text, 1)) +
+               "): swap them, or to cross the antimeridian give the east as a negative longitude or one over "
+               "180 (170,-170 or 170,190 are 20 degrees wide)";
+    }
     return area;
 }
 

@@ -32,7 +32,9 @@ double LongitudeSpan(const ChartArea& area);
 double CentralLongitude(const ChartArea& area);
 
 /// The area from its text "W,E,S,N" (decimal degrees; blanks around a number are allowed), or the message
-/// saying what is wrong with it.
+/// saying what is wrong with it. An area across the antimeridian is asked for with an east given negative
+/// (170,-170) or over 180 (170,190, kept as -170); a west above a positive east ("30,20") is refused with a
+/// hint, as bounds given the wrong way round.
 std::variant<ChartArea, std::string> ParseArea(std::string_view text);
 
 /// The least area that shows every position with a margin of a tenth of its size on each side (at least a
@@ -43,6 +45,9 @@ std::optional<ChartArea> FitArea(const std::vector<GeoPoint>& positions);
 
 inline constexpr double kLeastFittedLatitudes = 6.0;
 inline constexpr double kLeastFittedLongitudes = 8.0;
+
+/// Whether the position lies in the area, its edges included.
+bool InArea(const ChartArea& area, const GeoPoint& point);
 
 /// Whether the position is on the globe: both numbers, latitude within -90 to 90, longitude within -180 to
 /// 180.

@@ -28,7 +28,10 @@ std::vector<GraticuleLine> GraticuleLines(const ClipRect& window, double step) {
     }
     const double south = std::max(window.yMin, -90 + kMeridianPoleGap);
     const double north = std::min(window.yMax, 90 - kMeridianPoleGap);
-    for (double k = std::ceil(window.xMin / step); k * step <= window.xMax; ++k) {
+    // A window of the whole circle stops a hair short of its far meridian, which is drawn all the same.
+    constexpr double kFarMeridianTolerance = 1e-5;
+    for (double k = std::ceil((window.xMin - kFarMeridianTolerance) / step);
+         k * step <= window.xMax + kFarMeridianTolerance; ++k) {
         if (south >= north) break;
         GraticuleLine line{true, k * step, QPolygonF({QPointF(k * step, south), QPointF(k * step, north)})};
         line.points = Densified(line.points, kLineStepDegrees);

@@ -11,6 +11,8 @@
 #include <optional>
 #include <system_error>
 
+#include "chart/globe_cap.h"
+
 namespace {
 
 // Geographic lines are bent by the projection; a degree per step is finer than a chart shows.
@@ -182,4 +184,20 @@ MapLayers LoadMapLayers(const std::filesystem::path& folder, MapScale scale, con
                              }
                          });
     return layers;
+}
+
+MapLayers CutToCap(const MapLayers& layers, const GlobeCap& cap) {
+    MapLayers cut;
+    for (const QPolygonF& ring : layers.landRings) {
+        QPolygonF inside = ClipRingToCap(ring, cap);
+        if (!inside.isEmpty()) cut.landRings.push_back(std::move(inside));
+    }
+    const auto cutLines = [&cap](const std::vector<QPolygonF>& lines, std::vector<QPolygonF>& out) {
+        for (const QPolygonF& line : lines) {
+            for (QPolygonF& part : ClipPolylineToCap(line, cap)) out.push_back(std::move(part));
+        }
+    };
+    cutLines(layers.coastlines, cut.coastlines);
+    cutLines(layers.borders, cut.borders);
+    return cut;
 }

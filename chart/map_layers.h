@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chart/geo_clip.h"
+#include "chart/map_projection.h"
 
 /// The Natural Earth scales the chart ships: 1:50 million for regions, 1:110 million for continents.
 enum class MapScale { Medium50m, Coarse110m };
@@ -29,3 +30,7 @@ struct MapLayers {
 /// `errors` and leaves its layer empty.
 MapLayers LoadMapLayers(const std::filesystem::path& folder, MapScale scale, const ClipRect& window,
                         std::vector<std::string>& errors);
+
+/// The layers cut to what a view of the globe from space shows: land closed along the horizon, lines cut
+/// there.
+MapLayers CutToCap(const MapLayers& layers, const GlobeCap& cap);

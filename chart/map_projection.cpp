@@ -2,10 +2,14 @@
 
 #include <proj.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <numbers>
+#include <sstream>
 #include <string_view>
 
 namespace {
@@ -42,6 +46,71 @@ void keepLastMessage(void* data, int /*level*/, const char* message) {
         if (colon != std::string::npos) text.erase(0, colon + 3);
     }
     *static_cast<std::string*>(data) = text;
+}
+
+// The steps of a pipeline that only move axes or units around; the projection is the step that is none.
+constexpr std::array<std::string_view, 7> kHelperSteps = {"pipeline", "axisswap", "unitconvert", "noop",
+                                                          "push",     "pop",      "set"};
+// Views of the globe from space: they show a cap of it and nothing beyond the horizon.
+constexpr std::array<std::string_view, 4> kGlobeViews = {"ortho", "nsper", "tpers", "geos"};
+// Earth-centred cartesian coordinates: three dimensions, no map.
+constexpr std::array<std::string_view, 2> kNotMaps = {"geocent", "cart"};
+constexpr double kWgs84SemiMajorMetres = 6378137.0;
+// The cap a globe view is cut to stays this far inside the horizon (at most), where PROJ still gives every
+// point on the ellipsoid.
+constexpr double kHorizonInsetDegrees = 0.5;
+
+bool among(std::string_view name, auto names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The parameters of the projection step of a PROJ definition (as proj_pj_info gives it, with or without
+// '+'), with those given before any step as defaults; "proj" names it.
+std::map<std::string, std::string> projectionParameters(const std::string& definition) {
+    std::map<std::string, std::string> global;
+    std::map<std::string, std::string> step;
+    std::map<std::string, std::string> projection;
+    bool inStep = false;
+    std::istringstream words(definition);
+    const auto endStep = [&] {
+        const auto name = step.find("proj");
+        if (name != step.end() && !among(std::string_view(name->second), kHelperSteps)) projection = step;
+        step.clear();
+    };
+    for (std::string word; words >> word;) {
+        if (word.starts_with('+')) word.erase(0, 1);
+        if (word == "step") {
+            if (inStep) endStep();
+            inStep = true;
+            continue;
+        }
+        const std::size_t equals = word.find('=');
+        const std::string key = word.substr(0, equals);
+        const std::string value = equals == std::string::npos ? std::string() : word.substr(equals + 1);
+        (inStep ? step : global)[key] = value;
+    }
+    if (inStep) endStep();
+    if (projection.empty()) {
+        const auto name = global.find("proj");
+        if (name != global.end() && !among(std::string_view(name->second), kHelperSteps)) projection = global;
+    }
+    for (const auto& [key, value] : global) projection.try_emplace(key, value);
+    return projection;
+}
+
+double numberOr(const std::map<std::string, std::string>& parameters, const char* key, double fallback) {
+    const auto found = parameters.find(key);
+    if (found == parameters.end()) return fallback;
+    double value = fallback;
+    const std::string& text = found->second;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    return read.ec == std::errc() && std::isfinite(value) ? value : fallback;
+}
+
+// Into [reference - 180, reference + 180).
+double within(double lon, double reference) {
+    const double w = std::fmod(lon - reference + 180.0, 360.0);
+    return (w < 0 ? w + 360.0 : w) - 180.0 + reference;
 }
 
 }  // namespace
@@ -81,6 +150,9 @@ struct MapProjection::State {
     PJ_CONTEXT* context = nullptr;
     PJ* transform = nullptr;
     bool radians = false;  // whether the transform takes and gives angles in radians
+    double centralMeridian = 0.0;
+    std::optional<double> continuousAround;
+    std::optional<GlobeCap> horizon;
     // PROJ's last error message; the context logs into it for as long as it lives, so it lives here too.
     std::string lastMessage;
 
@@ -93,7 +165,8 @@ struct MapProjection::State {
     }
 };
 
-std::variant<MapProjection, std::string> MapProjection::Create(const std::string& definition) {
+std::variant<MapProjection, std::string> MapProjection::Create(const std::string& definition,
+                                                               std::optional<double> continuousAround) {
     const std::string named = "projection \"" + definition + "\": ";
     if (definition.find_first_not_of(" \t") == std::string::npos) return named + "empty";
 
@@ -110,6 +183,10 @@ std::variant<MapProjection, std::string> MapProjection::Create(const std::string
 
     PJ* object = proj_create(state->context, definition.c_str());
     if (object == nullptr) return failure("PROJ cannot read it");
+    if (proj_is_crs(object) && proj_get_type(object) == PJ_TYPE_GEOCENTRIC_CRS) {
+        proj_destroy(object);
+        return named + "not a map projection: a geocentric CRS gives Earth-centred X, Y, Z";
+    }
     if (proj_is_crs(object)) {
         PJ* geographic = proj_crs_get_geodetic_crs(state->context, object);
         PJ* operation = geographic == nullptr ? nullptr
@@ -126,7 +203,46 @@ std::variant<MapProjection, std::string> MapProjection::Create(const std::string
         state->transform = object;
         state->radians = proj_angular_input(object, PJ_FWD) != 0;
     }
-    if (proj_pj_info(state->transform).has_inverse == 0) return named + "it has no inverse";
+    const PJ_PROJ_INFO info = proj_pj_info(state->transform);
+    const std::map<std::string, std::string> parameters =
+        projectionParameters(info.definition == nullptr ? std::string() : std::string(info.definition));
+    const auto name = parameters.find("proj");
+    const std::string projectionName = name == parameters.end() ? std::string() : name->second;
+    if (among(std::string_view(projectionName), kNotMaps))
+        return named + "not a map projection: " + projectionName + " gives Earth-centred X, Y, Z";
+    if (info.has_inverse == 0) return named + "it has no inverse";
+
+    state->centralMeridian = numberOr(parameters, "lon_0", numberOr(parameters, "lonc", 0.0));
+    if (among(std::string_view(projectionName), kGlobeViews)) {
+        const double semiMajor = numberOr(parameters, "R", numberOr(parameters, "a", kWgs84SemiMajorMetres));
+        const double height = numberOr(parameters, "h", 0.0);
+        // From a height above the surface the horizon lies acos(R / (R + h)) away; ortho looks from infinity.
+        const double radius = projectionName == "ortho" || !(height > 0)
+                                  ? 90.0
+                                  : std::acos(semiMajor / (semiMajor + height)) * 180 / std::numbers::pi;
+        const double latitude = projectionName == "geos" ? 0.0 : numberOr(parameters, "lat_0", 0.0);
+        state->horizon = GlobeCap{{within(state->centralMeridian, 0.0), latitude},
+                                  radius - std::min(kHorizonInsetDegrees, radius / 20)};
+    }
+    if (continuousAround && !state->horizon) {
+        // PROJ wraps a longitude into its half turn either side of lon_0 unless told "over": a pipeline
+        // passes what comes before its first step to every step.
+        const char* text = proj_as_proj_string(state->context, state->transform, PJ_PROJ_5, nullptr);
+        std::string unwrapped = text == nullptr ? std::string() : std::string(text);
+        if (unwrapped.starts_with("+proj=pipeline")) {
+            unwrapped.insert(std::string_view("+proj=pipeline").size(), " +over");
+        } else if (!unwrapped.empty()) {
+            unwrapped += " +over";
+        }
+        PJ* over = unwrapped.empty() ? nullptr : proj_create(state->context, unwrapped.c_str());
+        if (over != nullptr) {
+            proj_destroy(state->transform);
+            state->transform = over;
+            state->radians = proj_angular_input(over, PJ_FWD) != 0;
+            state->continuousAround = within(*continuousAround, 0.0);
+            state->centralMeridian = *state->continuousAround;
+        }
+    }
     return MapProjection(std::move(state));
 }
 
@@ -158,12 +274,67 @@ std::optional<GeoPoint> MapProjection::Inverse(MapPoint point) const {
         return std::nullopt;
     }
     lon = std::remainder(lon, 360.0);
-    return GeoPoint{lon, std::fmax(-90.0, std::fmin(90.0, lat))};
+    const GeoPoint position{lon, std::fmax(-90.0, std::fmin(90.0, lat))};
+    // Some inverses give a position for a point off the map (Robinson's beyond its outline): only one that
+    // projects back onto the point is the point's.
+    const std::optional<MapPoint> back = Forward(position);
+    constexpr double kRoundTripTolerance = 1e-6;
+    if (!back || std::hypot(back->x - point.x, back->y - point.y) >
+                     kRoundTripTolerance * (1 + std::fabs(point.x) + std::fabs(point.y))) {
+        return std::nullopt;
+    }
+    return position;
+}
+
+double MapProjection::CentralMeridian() const { return m_state->centralMeridian; }
+
+bool MapProjection::Continuous() const { return m_state->continuousAround.has_value(); }
+
+std::optional<GlobeCap> MapProjection::Horizon() const { return m_state->horizon; }
+
+std::optional<MapBounds> MapProjection::Bounds(const ChartArea& area) const {
+    if (AreaProblem(area)) return std::nullopt;
+    double west = area.west;
+    double east = area.west + LongitudeSpan(area);
+    if (m_state->continuousAround) {
+        west = within(west, *m_state->continuousAround);
+        east = west + LongitudeSpan(area);
+    }
+    double south = area.south;
+    double north = area.north;
+    if (m_state->radians) {
+        west = proj_torad(west);
+        east = proj_torad(east);
+        south = proj_torad(south);
+        north = proj_torad(north);
+    }
+    MapBounds bounds;
+#if PROJ_VERSION_MAJOR > 8 || (PROJ_VERSION_MAJOR == 8 && PROJ_VERSION_MINOR >= 2)
+    // The points PROJ puts along each edge besides its corners.
+    constexpr int kDensifyPoints = 64;
+    proj_errno_reset(m_state->transform);
+    if (proj_trans_bounds(m_state->context, m_state->transform, PJ_FWD, west, south, east, north,
+                          &bounds.xMin, &bounds.yMin, &bounds.xMax, &bounds.yMax, kDensifyPoints) == 0) {
+        return std::nullopt;
+    }
+#else
+    // Before PROJ 8.2 the caller samples the area itself.
+    static_cast<void>(west + east + south + north);
+    return std::nullopt;
+#endif
+    for (const double v : {bounds.xMin, bounds.yMin, bounds.xMax, bounds.yMax}) {
+        if (!std::isfinite(v) || std::fabs(v) > 1e15) return std::nullopt;
+    }
+    if (!(bounds.xMax > bounds.xMin) || !(bounds.yMax > bounds.yMin)) return std::nullopt;
+    return bounds;
 }
 
 void MapProjection::ForwardInPlace(std::vector<double>& xs, std::vector<double>& ys) const {
     const std::size_t count = std::min(xs.size(), ys.size());
     if (count == 0) return;
+    if (m_state->continuousAround) {
+        for (std::size_t i = 0; i < count; ++i) xs[i] = within(xs[i], *m_state->continuousAround);
+    }
     if (m_state->radians) {
         for (std::size_t i = 0; i < count; ++i) {
             xs[i] = proj_torad(xs[i]);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "chart/globe_cap.h"
+
 namespace {
 
 // Points along each edge of the area or the frame when their bounds are taken: enough that the bounds of
@@ -34,60 +36,85 @@ Coordinates coordinatesOf(const QPolygonF& points) {
 }  // namespace
 
 std::variant<MapView, std::string> MapView::Fit(const MapProjection& projection, const ChartArea& area,
-                                                const PixelBox& frame) {
-    const double span = LongitudeSpan(area);
-    std::vector<double> xs;
-    std::vector<double> ys;
-    const auto add = [&](double lon, double lat) {
-        xs.push_back(lon);
-        ys.push_back(lat);
-    };
-    for (int i = 0; i <= kEdgeSamples; ++i) {
-        const double t = static_cast<double>(i) / kEdgeSamples;
-        add(area.west + t * span, area.south);
-        add(area.west + t * span, area.north);
-        add(area.west, area.south + t * (area.north - area.south));
-        add(area.west + span, area.south + t * (area.north - area.south));
-    }
-    for (int i = 1; i < kInsideSamples; ++i) {
-        for (int j = 1; j < kInsideSamples; ++j) {
-            add(area.west + span * i / kInsideSamples,
-                area.south + (area.north - area.south) * j / kInsideSamples);
-        }
-    }
-    projection.ForwardInPlace(xs, ys);
+                                                const PixelBox& frame, double margin) {
     double xMin = std::numeric_limits<double>::infinity();
     double yMin = xMin;
     double xMax = -xMin;
     double yMax = -xMin;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        if (!std::isfinite(xs[i])) continue;
-        xMin = std::min(xMin, xs[i]);
-        xMax = std::max(xMax, xs[i]);
-        yMin = std::min(yMin, ys[i]);
-        yMax = std::max(yMax, ys[i]);
+    const auto include = [&](const std::vector<double>& xs, const std::vector<double>& ys) {
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if (!std::isfinite(xs[i])) continue;
+            xMin = std::min(xMin, xs[i]);
+            xMax = std::max(xMax, xs[i]);
+            yMin = std::min(yMin, ys[i]);
+            yMax = std::max(yMax, ys[i]);
+        }
+    };
+    const std::optional<GlobeCap> horizon = projection.Horizon();
+    // A globe view gives no point past its horizon, so PROJ's bounds of an area reaching there would hold
+    // only the edges' near side: its area is sampled, and the horizon within the area added.
+    const std::optional<MapBounds> bounds = horizon ? std::nullopt : projection.Bounds(area);
+    if (bounds) {
+        xMin = bounds->xMin;
+        yMin = bounds->yMin;
+        xMax = bounds->xMax;
+        yMax = bounds->yMax;
+    } else {
+        const double span = LongitudeSpan(area);
+        std::vector<double> xs;
+        std::vector<double> ys;
+        const auto add = [&](double lon, double lat) {
+            xs.push_back(lon);
+            ys.push_back(lat);
+        };
+        for (int i = 0; i <= kEdgeSamples; ++i) {
+            const double t = static_cast<double>(i) / kEdgeSamples;
+            add(area.west + t * span, area.south);
+            add(area.west + t * span, area.north);
+            add(area.west, area.south + t * (area.north - area.south));
+            add(area.west + span, area.south + t * (area.north - area.south));
+        }
+        for (int i = 1; i < kInsideSamples; ++i) {
+            for (int j = 1; j < kInsideSamples; ++j) {
+                add(area.west + span * i / kInsideSamples,
+                    area.south + (area.north - area.south) * j / kInsideSamples);
+            }
+        }
+        if (horizon) {
+            const QPolygonF limb = CapOutline(*horizon);
+            for (const QPointF& point : limb) {
+                if (InArea(area, GeoPoint{point.x(), point.y()})) add(point.x(), point.y());
+            }
+        }
+        projection.ForwardInPlace(xs, ys);
+        include(xs, ys);
     }
     if (!(xMax > xMin) || !(yMax > yMin)) return std::string("cannot show the area");
-    const double scale = std::min(frame.Width() / (xMax - xMin), frame.Height() / (yMax - yMin));
+    // The margin keeps a station model at the area's edge inside the frame.
+    const double usableWidth = std::max(1.0, frame.Width() - 2 * margin);
+    const double usableHeight = std::max(1.0, frame.Height() - 2 * margin);
+    const double scale = std::min(usableWidth / (xMax - xMin), usableHeight / (yMax - yMin));
     if (!std::isfinite(scale) || !(scale > 0)) return std::string("cannot show the area");
     const MapPoint centre{(xMin + xMax) / 2, (yMin + yMax) / 2};
     MapView view(projection, frame, scale, centre);
 
     // Where the frame is wider or taller than the area and its edge then falls off the globe (a whole-world
-    // plate carree reaches past the poles), it shrinks to the area's own extent in that direction.
+    // plate carree reaches past the poles, a globe view past its horizon), it shrinks to the area's own
+    // extent in that direction.
     const double middleX = (frame.left + frame.right) / 2;
     const double middleY = (frame.top + frame.bottom) / 2;
-    const auto offGlobe = [&view](double x, double y) {
-        return !view.m_projection->Inverse(view.MapPointOf({x, y}));
+    const auto offGlobe = [&view, &horizon](double x, double y) {
+        const std::optional<GeoPoint> point = view.m_projection->Inverse(view.MapPointOf({x, y}));
+        return !point || (horizon && !InCap(*horizon, *point));
     };
     PixelBox cropped = frame;
     if (offGlobe(middleX, frame.top) || offGlobe(middleX, frame.bottom)) {
-        const double half = std::min(frame.Height(), (yMax - yMin) * scale) / 2;
+        const double half = std::min(frame.Height(), (yMax - yMin) * scale + 2 * margin) / 2;
         cropped.top = std::floor(middleY - half);
         cropped.bottom = std::ceil(middleY + half);
     }
     if (offGlobe(frame.left, middleY) || offGlobe(frame.right, middleY)) {
-        const double half = std::min(frame.Width(), (xMax - xMin) * scale) / 2;
+        const double half = std::min(frame.Width(), (xMax - xMin) * scale + 2 * margin) / 2;
         cropped.left = std::floor(middleX - half);
         cropped.right = std::ceil(middleX + half);
     }

@@ -16,10 +16,13 @@
 /// coordinates to pixels, pixel = frame centre + (map point - centre) * scale, with y turned to point down.
 class MapView {
   public:
-    /// The view that shows the whole area as large as the frame allows, centred in it, or a message when the
-    /// projection cannot show the area. The projection must outlive the view.
+    /// The view that shows the whole area as large as the frame allows with `margin` pixels to spare on
+    /// every side, centred in it, or a message when the projection cannot show the area. The area's bounds
+    /// are PROJ's (MapProjection::Bounds); a globe view's are sampled, its horizon within the area included.
+    /// The frame is kept, so the map shows more than the area along one side, except where that side would
+    /// run off the globe. The projection must outlive the view.
     static std::variant<MapView, std::string> Fit(const MapProjection& projection, const ChartArea& area,
-                                                  const PixelBox& frame);
+                                                  const PixelBox& frame, double margin = 0);
 
     const PixelBox& Frame() const { return m_frame; }
     /// Pixels per projected unit.
@@ -31,6 +34,10 @@ class MapView {
     QPointF PixelOf(MapPoint point) const;
     /// The projected point of a pixel.
     MapPoint MapPointOf(QPointF pixel) const;
+    /// The position of a pixel, or nothing off the map.
+    std::optional<GeoPoint> PositionOf(QPointF pixel) const {
+        return m_projection->Inverse(MapPointOf(pixel));
+    }
     /// The pixel of the position, or nothing where the projection has none.
     std::optional<QPointF> PixelOf(GeoPoint point) const;
     /// The pixels of the positions (x longitude, y latitude), in place; a position the projection cannot

@@ -15,6 +15,7 @@
 #include "chart/chart.h"
 #include "chart/chart_area.h"
 #include "chart/chart_observation_of.h"
+#include "chart/map_projection.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_support.h"
 #include "cli/numbered_name.h"
@@ -48,7 +49,8 @@ constexpr char kChartUsage[] =
     "                    by the area\n"
     "  --size WxH        the chart's size in pixels (SVG units, PDF points), 320 to 8192; default 1200x900\n"
     "  --stations FILE   station positions to use first: a WIGOS station list (CSV) or a table like\n"
-    "                    data/stations.tsv; stations it lacks are taken from the shipped table\n"
+    "                    data/stations.tsv ('-': standard input, the reports then come from FILEs);\n"
+    "                    stations it lacks are taken from the shipped table; a bad row is skipped\n"
     "  --isobars HPA     isobars of the sea-level pressure every HPA hPa, with H and L; default 4\n"
     "  --no-isobars      no isobars (as --isobars 0)\n"
     "  --isotherms C     isotherms of the air temperature every C degrees Celsius\n"
@@ -59,7 +61,8 @@ constexpr char kChartUsage[] =
     "  -o OUT            the output file (.png, .svg or .pdf)\n"
     "  --help            show this text\n" VANTREL_OBSERVATION_OPTIONS_HELP
     "Stations without a known position are listed on standard error. Exit status: 0 when a station was\n"
-    "drawn, 1 when none could be, 2 on a usage error.\n";
+    "drawn, 1 when none could be or symbol files or map data could not be read (the chart is still\n"
+    "written), 2 on a usage error.\n";
 constexpr CommandText kChart = {kPrefix, kChartUsage};
 constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 10>{{
     {"--area", OptionKind::LastValueWins},
@@ -140,6 +143,12 @@ std::variant<Options, std::string> chartOptions(const ParsedOptions& parsed) {
         }
     }
     options.projection = parsed.Value("--proj");
+    if (options.projection) {
+        // Checked before any input is read: a definition PROJ cannot read, or one that is no map (geocent,
+        // cart), is the user's to change.
+        auto made = MapProjection::Create(*options.projection);
+        if (const auto* problem = std::get_if<std::string>(&made)) return "--proj: " + *problem;
+    }
     options.stations = parsed.Value("--stations");
     options.directory = parsed.Value("-C");
     options.output = parsed.Value("-o");
@@ -149,6 +158,12 @@ std::variant<Options, std::string> chartOptions(const ParsedOptions& parsed) {
     options.selection = std::get<ObservationSelection>(std::move(selection));
     if (options.selection.store && !options.files.empty())
         return std::string("give either --store or files, not both");
+    const bool readsStandardInput =
+        !options.selection.store &&
+        (options.files.empty() ||
+         std::find(options.files.begin(), options.files.end(), "-") != options.files.end());
+    if (options.stations == "-" && readsStandardInput)
+        return std::string("with --stations -, the reports come from FILEs or --store, not standard input");
     if (!options.output) return std::string("the output file is needed: -o OUT");
     if (!ChartFormatOf(*options.output)) {
         return "the output file must end in .png, .svg or .pdf: '" + *options.output + "'";
@@ -268,7 +283,8 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
     }
     if (options.stations) {
         try {
-            stations.Overlay(StationTable::Load(*options.stations));
+            stations.Overlay(*options.stations == "-" ? StationTable::Load(in, "standard input")
+                                                      : StationTable::Load(*options.stations));
         } catch (const StationTableError& error) {
             err << kPrefix << error.what() << '\n';
             return kExitFailure;
@@ -339,6 +355,7 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
 
     int drawn = 0;
     bool written = true;
+    bool complete = true;  // no symbol file or map data was missing
     for (std::size_t page = 0; page < times.chosen.size(); ++page) {
         const std::optional<UtcTime>& time = times.chosen[page];
         ChartRequest request = base;
@@ -382,6 +399,7 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
         request.pdfDocument = document ? &*document : nullptr;
         const ChartResult chart = RenderChart(request, format);
         for (const std::string& error : chart.errors) err << kPrefix << error << '\n';
+        complete = complete && chart.errors.empty();
         if (document) {
             drawn += chart.drawn;
             continue;
@@ -418,5 +436,5 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
         if (many || document) err << kPrefix << "no station could be drawn\n";
         return kExitFailure;
     }
-    return allRead && written ? kExitOk : kExitFailure;
+    return allRead && written && complete ? kExitOk : kExitFailure;
 }

@@ -119,7 +119,7 @@ BulletinReader::BulletinReader(std::string fileName) : m_fileName(std::move(file
 // makes reading a stream some 5 % faster.
 inline bool BulletinReader::appendPlainGroup(const char* group, std::size_t length) {
     if (length != 5 || m_phase != Phase::InReport || !m_lineHasGroup || m_candidateCount != 0 ||
-        m_reportGroups < 3 || m_textLength + 1 + 5 + 1 > kMaxNormalisedReportLength ||
+        m_hasStampCandidate || m_reportGroups < 3 || m_textLength + 1 + 5 + 1 > kMaxNormalisedReportLength ||
         !(isDigit(group[0]) || group[0] == '/')) {
         return false;
     }

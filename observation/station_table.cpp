@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <istream>
 #include <memory>
 
 namespace {
@@ -40,6 +41,11 @@ constexpr std::int32_t kLastWesternBlock = 88;
 constexpr std::string_view kWmoIndexWigosPrefix = "0-20000-0-";
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// No real list has more columns; a header line of more is not a station table.
+constexpr std::size_t kMostColumns = 1000;
+// Bad rows named one by one; the rest are counted in one more warning.
+constexpr std::size_t kMostRowWarnings = 5;
 
 [[noreturn]] void throwAtLine(const std::string& file, std::uint64_t line, const std::string& message) {
     throw StationTableError(file, line, file + ":" + std::to_string(line) + ": " + message);
@@ -86,14 +92,23 @@ class RecordReader {
 
     void SetDelimiter(char delimiter) { m_delimiter = delimiter; }
 
-    // Fills `fields` with the next record's fields, trimmed; false at the end of the text.
-    bool Next(std::vector<std::string>& fields, std::uint64_t& line) {
+    // Fills `fields` with the next record's fields, trimmed, but at most `mostKept` of them: a row of
+    // millions of empty fields must not take a string each. `count` gets how many the record has; `problem`
+    // what is wrong with the record's text, or stays empty (the record is then read to its end all the same).
+    // False at the end of the text.
+    bool Next(std::vector<std::string>& fields, std::size_t mostKept, std::size_t& count, std::uint64_t& line,
+              std::string& problem) {
         fields.clear();
+        problem.clear();
+        count = 0;
         if (m_position >= m_text.size()) return false;
         line = m_line;
+        std::string spare;
         while (true) {
-            fields.emplace_back();
-            const bool more = readField(fields.back());
+            std::string& field = fields.size() < mostKept ? fields.emplace_back() : spare;
+            field.clear();
+            ++count;
+            const bool more = readField(field, problem);
             if (!more) break;
         }
         return true;
@@ -101,7 +116,7 @@ class RecordReader {
 
   private:
     // Reads one field; true when another field of the same record follows.
-    bool readField(std::string& field) {
+    bool readField(std::string& field, std::string& problem) {
         skipBlanks();
         if (m_delimiter == ',' && m_position < m_text.size() && m_text[m_position] == '"') {
             readQuoted(field);
@@ -128,7 +143,12 @@ class RecordReader {
             ++m_line;
             return false;
         }
-        throwAtLine(m_fileName, m_line, "text after the closing quote of a field");
+        // The rest of the line belongs to the broken record; the next line starts afresh.
+        if (problem.empty()) problem = "text after the closing quote of a field";
+        const std::size_t end = m_text.find('\n', m_position);
+        m_position = end == std::string_view::npos ? m_text.size() : end + 1;
+        if (end != std::string_view::npos) ++m_line;
+        return false;
     }
 
     void readQuoted(std::string& field) {
@@ -207,6 +227,23 @@ StationTable StationTable::Load(const std::filesystem::path& file) {
     return Parse(text, name);
 }
 
+StationTable StationTable::Load(std::istream& in, const std::string& name) {
+    std::string text;
+    std::array<char, 64 * 1024> block;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (text.size() + got > kMaxStationTableBytes) {
+            throw StationTableError(name, 0,
+                                    name + ": larger than " + std::to_string(kMaxStationTableBytes) +
+                                        " bytes, too large for a station table");
+        }
+        text.append(block.data(), got);
+    }
+    if (in.bad()) throw StationTableError(name, 0, "cannot read " + name);
+    return Parse(text, name);
+}
+
 StationTable StationTable::Parse(std::string_view text, const std::string& fileName) {
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
 
@@ -214,9 +251,14 @@ StationTable StationTable::Parse(std::string_view text, const std::string& fileN
     const std::string_view headerLine = text.substr(0, text.find('\n'));
     reader.SetDelimiter(headerLine.find('\t') != std::string_view::npos ? '\t' : ',');
     std::vector<std::string> fields;
+    std::size_t count = 0;
     std::uint64_t line = 0;
-    if (!reader.Next(fields, line) || (fields.size() == 1 && fields[0].empty()))
+    std::string problem;
+    if (!reader.Next(fields, kMostColumns + 1, count, line, problem) || (count == 1 && fields[0].empty()))
         throwAtLine(fileName, 1, "no header line");
+    if (!problem.empty()) throwAtLine(fileName, 1, problem);
+    if (count > kMostColumns)
+        throwAtLine(fileName, 1, "more than " + std::to_string(kMostColumns) + " columns in the header line");
 
     std::array<std::optional<std::size_t>, kColumnCount> columnAt;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -240,30 +282,17 @@ StationTable StationTable::Parse(std::string_view text, const std::string& fileN
         return i ? std::string_view(fields[*i]) : std::string_view();
     };
 
-    StationTable table;
-    std::vector<std::uint64_t> lines;  // of each station, for the warnings
-    const auto rows = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    table.m_stations.reserve(rows);
-    lines.reserve(rows);
-    std::size_t turnedWest = 0;
-    std::uint64_t firstTurnedWest = 0;
-    std::size_t placeholders = 0;
-    std::uint64_t firstPlaceholder = 0;
-    while (reader.Next(fields, line)) {
-        if (fields.size() == 1 && fields[0].empty()) continue;
-        if (fields.size() != headerFields) {
-            throwAtLine(fileName, line,
-                        std::to_string(fields.size()) + " fields where the header has " +
-                            std::to_string(headerFields));
+    // What is wrong with the row just read, or nothing; fills `station` as far as it gets.
+    const auto rowProblem = [&](StationPosition& station) -> std::optional<std::string> {
+        if (!problem.empty()) return problem;
+        if (count != headerFields) {
+            return std::to_string(count) + " fields where the header has " + std::to_string(headerFields);
         }
-        StationPosition station;
         const std::string_view indexText = field(Column::Index);
         if (!indexText.empty()) {
             const std::optional<std::int32_t> index = parseIndex(indexText);
             if (!index)
-                throwAtLine(
-                    fileName, line,
-                    "index \"" + std::string(indexText) + "\" is not a WMO station index (1 to 5 digits)");
+                return "index \"" + std::string(indexText) + "\" is not a WMO station index (1 to 5 digits)";
             station.index = *index;
         }
         station.wigosId = field(Column::Wigos);
@@ -273,26 +302,52 @@ StationTable StationTable::Parse(std::string_view text, const std::string& fileN
             if (local.size() == 5) station.index = parseIndex(local).value_or(-1);
         }
         if (station.index < 0 && station.wigosId.empty())
-            throwAtLine(fileName, line, "no station index or WIGOS identifier");
+            return std::string("no station index or WIGOS identifier");
 
         const std::string_view latitude = field(Column::Latitude);
-        if (!parseNumber(latitude, station.latitude) || std::abs(station.latitude) > 90) {
-            throwAtLine(fileName, line,
-                        "latitude \"" + std::string(latitude) + "\" is not a number from -90 to 90");
-        }
+        if (!parseNumber(latitude, station.latitude) || std::abs(station.latitude) > 90)
+            return "latitude \"" + std::string(latitude) + "\" is not a number from -90 to 90";
         const std::string_view longitude = field(Column::Longitude);
-        if (!parseNumber(longitude, station.longitude) || std::abs(station.longitude) > 180) {
-            throwAtLine(fileName, line,
-                        "longitude \"" + std::string(longitude) + "\" is not a number from -180 to 180");
-        }
+        if (!parseNumber(longitude, station.longitude) || std::abs(station.longitude) > 180)
+            return "longitude \"" + std::string(longitude) + "\" is not a number from -180 to 180";
         const std::string_view elevation = field(Column::Elevation);
         if (!elevation.empty()) {
             double metres = 0;
             if (!parseNumber(elevation, metres))
-                throwAtLine(fileName, line, "elevation \"" + std::string(elevation) + "\" is not a number");
+                return "elevation \"" + std::string(elevation) + "\" is not a number";
             station.elevationMetres = metres;
         }
         station.name = field(Column::Name);
+        return std::nullopt;
+    };
+
+    StationTable table;
+    std::vector<std::uint64_t> lines;  // of each station, for the warnings
+    const auto rows = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    table.m_stations.reserve(rows);
+    lines.reserve(rows);
+    std::size_t turnedWest = 0;
+    std::uint64_t firstTurnedWest = 0;
+    std::size_t placeholders = 0;
+    std::uint64_t firstPlaceholder = 0;
+    // A bad row (a local identifier where the index belongs, a stray comma) costs that station only.
+    std::size_t skipped = 0;
+    std::string firstSkipped;
+    std::uint64_t firstSkippedLine = 0;
+    // One field more than the header is enough to tell a row too long.
+    while (reader.Next(fields, headerFields + 1, count, line, problem)) {
+        if (count == 1 && fields[0].empty() && problem.empty()) continue;
+        StationPosition station;
+        if (const std::optional<std::string> bad = rowProblem(station)) {
+            const std::string where = fileName + ":" + std::to_string(line) + ": " + *bad;
+            if (skipped == 0) {
+                firstSkipped = where;
+                firstSkippedLine = line;
+            }
+            if (skipped < kMostRowWarnings) table.m_warnings.push_back(where + "; the row is skipped");
+            ++skipped;
+            continue;
+        }
 
         // Lists fill the position of a station they cannot place with 0, 0: a point in the open Gulf of
         // Guinea where no land station stands. Such a row gives no position rather than a wrong one.
@@ -309,6 +364,14 @@ StationTable StationTable::Parse(std::string_view text, const std::string& fileN
         }
         table.m_stations.push_back(std::move(station));
         lines.push_back(line);
+    }
+    if (skipped > kMostRowWarnings) {
+        table.m_warnings.push_back(fileName + ": " + std::to_string(skipped - kMostRowWarnings) +
+                                   " more bad rows are skipped");
+    }
+    if (skipped > 0 && table.m_stations.empty() && placeholders == 0) {
+        throw StationTableError(fileName, firstSkippedLine,
+                                firstSkipped + " (and no row of the table is usable)");
     }
 
     // A station listed again keeps its first row: mark the later ones, then drop them.
@@ -346,9 +409,9 @@ StationTable StationTable::Parse(std::string_view text, const std::string& fileN
     }
 
     // One warning per rule and file: how many rows it touched, and the first of them.
-    const auto warn = [&](std::size_t count, std::string_view what, std::uint64_t firstLine) {
-        if (count == 0) return;
-        table.m_warnings.push_back(fileName + ": " + std::to_string(count) + " " + std::string(what) +
+    const auto warn = [&](std::size_t rowCount, std::string_view what, std::uint64_t firstLine) {
+        if (rowCount == 0) return;
+        table.m_warnings.push_back(fileName + ": " + std::to_string(rowCount) + " " + std::string(what) +
                                    " (first at line " + std::to_string(firstLine) + ")");
     };
     warn(placeholders, "rows give the position 0, 0, which stands for no position, and are ignored",

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -62,9 +63,17 @@ class StationTableError : public std::runtime_error {
 class StationTable {
   public:
     /// Reads a table file. Throws StationTableError when it cannot be read, is larger than
-    /// kMaxStationTableBytes, or is malformed; the message names the file as given and the line.
+    /// kMaxStationTableBytes, or is malformed as a whole (see Parse); the message names the file as given and
+    /// the line.
     static StationTable Load(const std::filesystem::path& file);
-    /// Reads a table from its text; `fileName` names it in errors and warnings.
+    /// Reads a table from a stream (standard input) to its end, with the same limit; `name` names it.
+    static StationTable Load(std::istream& in, const std::string& name);
+    /// Reads a table from its text; `fileName` names it in errors and warnings. A row that cannot be read
+    /// (wrong field count, an index that is not one, a position off the globe) is skipped with a warning
+    /// naming its line ("wis2box_data.csv:13: index \"AWSBALAKA\" is not a WMO station index (1 to 5
+    /// digits); the row is skipped"), the first five one by one and the rest counted. Throws
+    /// StationTableError for a header without the needed columns, a quoted field never closed, or a table
+    /// whose every row is bad. Fields beyond the header's count are counted, never kept.
     static StationTable Parse(std::string_view text, const std::string& fileName);
 
     /// Adds the stations of `other`, which replace ours of the same index or WIGOS identifier (a user's table

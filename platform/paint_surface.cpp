@@ -12,6 +12,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "platform/stamp_image.h"
 #include "platform/xml_text.h"
@@ -62,6 +63,22 @@ std::string number(double v) {
     return {text, std::to_chars(text, text + sizeof text, v, std::chars_format::general, 10).ptr};
 }
 
+// A viewer without the font named falls back to a face of like widths, not to its serif default.
+constexpr char kFontFallbacks[] = ", 'DejaVu Sans', Verdana, sans-serif";
+
+// Each font-family the generator wrote with the fallbacks after it.
+std::string withFontFallbacks(std::string elements) {
+    constexpr std::string_view kAttribute = "font-family=\"";
+    for (std::size_t at = elements.find(kAttribute); at != std::string::npos;
+         at = elements.find(kAttribute, at)) {
+        const std::size_t end = elements.find('"', at + kAttribute.size());
+        if (end == std::string::npos) break;
+        elements.insert(end, kFontFallbacks);
+        at = end + sizeof kFontFallbacks;
+    }
+    return elements;
+}
+
 // One run of drawing between group boundaries, written by its own generator. QSvgGenerator cannot write
 // attributes of ours, so each run's elements are cut out of its document and spliced into ours.
 class SvgRun {
@@ -83,7 +100,7 @@ class SvgRun {
         const qsizetype svgEnd = document.lastIndexOf("</svg>");
         if (defsEnd < 0 || svgEnd < defsEnd) return {};
         const qsizetype from = defsEnd + static_cast<qsizetype>(sizeof("</defs>") - 1);
-        return document.mid(from, svgEnd - from).toStdString();
+        return withFontFallbacks(document.mid(from, svgEnd - from).toStdString());
     }
 
   private:

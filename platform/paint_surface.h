@@ -70,6 +70,8 @@ class PaintSurface {
     /// The text in the font and colour, on a transparent background, with the top-left corner of its cell
     /// (the font's ascent above the baseline) at topLeft. C0 control characters are drawn as U+FFFD, so that
     /// no text can break the SVG document.
+    /// In an SVG the font's family is followed by fallbacks of like widths ('DejaVu Sans', Verdana,
+    /// sans-serif), for a viewer without it.
     void Text(QPointF topLeft, const QString& text, const QFont& font, TColor color);
     /// The image unscaled with its top-left corner at topLeft; an empty image draws nothing.
     void Stamp(QPointF topLeft, const StampImage& image);

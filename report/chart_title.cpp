@@ -2,7 +2,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 #include <utility>
+
+namespace {
+
+// The four fields apart, so that no two headings share a key (a blank cannot be in a field).
+std::string headingKey(const BulletinHeading& heading) {
+    return heading.designator + ' ' + heading.centre + ' ' + heading.time + ' ' + heading.amendment;
+}
+
+// The texts in the order first met, each once.
+void addOnce(std::vector<std::string>& texts, std::unordered_set<std::string>& seen,
+             const std::string& text) {
+    if (seen.insert(text).second) texts.push_back(text);
+}
+
+}  // namespace
 
 void ChartTitle::SetTime(UtcTime time, std::string why) {
     m_time = time;
@@ -10,10 +26,8 @@ void ChartTitle::SetTime(UtcTime time, std::string why) {
 }
 
 void ChartTitle::Add(const BulletinReport& source, const SynopReport* report) {
-    if (source.origin.heading &&
-        std::find(m_headings.begin(), m_headings.end(), *source.origin.heading) == m_headings.end()) {
+    if (source.origin.heading && m_seen.insert(headingKey(*source.origin.heading)).second)
         m_headings.push_back(*source.origin.heading);
-    }
     if (report != nullptr && report->day.isReported() && report->hour.isReported())
         ++m_times[{report->day.value, report->hour.value}];
 }
@@ -31,15 +45,15 @@ std::string ChartTitle::Text() const {
     } else if (shared) {
         std::vector<std::string> designators;
         std::vector<std::string> amendments;
+        std::unordered_set<std::string> seenDesignators;
+        std::unordered_set<std::string> seenAmendments;
         bool anyOriginal = false;
         for (const BulletinHeading& heading : m_headings) {
-            if (std::find(designators.begin(), designators.end(), heading.designator) == designators.end())
-                designators.push_back(heading.designator);
+            addOnce(designators, seenDesignators, heading.designator);
             if (heading.amendment.empty()) {
                 anyOriginal = true;
-            } else if (std::find(amendments.begin(), amendments.end(), heading.amendment) ==
-                       amendments.end()) {
-                amendments.push_back(heading.amendment);
+            } else {
+                addOnce(amendments, seenAmendments, heading.amendment);
             }
         }
         std::sort(amendments.begin(), amendments.end());

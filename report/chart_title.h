@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,9 @@ class ChartTitle {
   private:
     std::optional<UtcTime> m_time;
     std::string m_why;
+    // Each distinct heading once, in the order met; the set finds a repeat in constant time, since a day of a
+    // network's bulletins holds hundreds of thousands of headings.
     std::vector<BulletinHeading> m_headings;
+    std::unordered_set<std::string> m_seen;      // the headings' texts
     std::map<std::pair<int, int>, int> m_times;  // reports by day and hour
 };

@@ -66,7 +66,21 @@ TEST(ParseArea, ReadsFourBoundsOrSaysWhatIsWrong) {
         {"1,2,3,nan", {}, "the area's bounds must be numbers"},
         {"0,10,20,10", {}, "the area's south must lie below its north"},
         {"0,10,-91,10", {}, "the area's latitudes must lie within -90 to 90"},
-        {"0,181,0,10", {}, "the area's longitudes must lie within -180 to 180"},
+        {"170,190,50,70", ChartArea{170, -170, 50, 70}, nullptr},
+        {"-10,20,50,70", ChartArea{-10, 20, 50, 70}, nullptr},
+        {"30,20,50,70",
+         {},
+         "the area's west (30) lies east of its east (20): swap them, or to cross the antimeridian give the "
+         "east as "
+         "a negative longitude or one over 180 (170,-170 or 170,190 are 20 degrees wide)"},
+        {"-10,-20,50,70",
+         {},
+         "the area's west (-10) lies east of its east (-20): swap them, or to cross the antimeridian give "
+         "the east "
+         "as a negative longitude or one over 180 (170,-170 or 170,190 are 20 degrees wide)"},
+        {"0,-170,0,10", ChartArea{0, -170, 0, 10}, nullptr},
+        {"0,361,0,10", {}, "the area's longitudes must lie within -180 to 180"},
+        {"-181,10,0,10", {}, "the area's longitudes must lie within -180 to 180"},
         {"10,10,0,10", {}, "the area's west and east must differ"},
         {"180,-180,0,10", {}, "the area's west and east must differ"},
     };

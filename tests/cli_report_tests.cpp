@@ -646,7 +646,7 @@ TEST(ChartCli, UsageErrorsNothingToDrawAndBadStationTables) {
         const char* message;
     };
     const std::string badTable = (fs::path(scratch.path().toStdString()) / "stations.csv").string();
-    std::ofstream(badTable) << "index,latitude,longitude\n78310,21.87,-84.95\n78315,north,-83.68\n";
+    std::ofstream(badTable) << "index,latitude,longitude\n78310,21.87,x\n78315,north,-83.68\n";
     const std::vector<Case> cases = {
         {"no output", {kCubanBulletins}, "", kExitUsage, "the output file is needed"},
         {"unknown ending", {"-o", "chart.gif"}, "", kExitUsage, "must end in .png, .svg or .pdf"},
@@ -667,16 +667,43 @@ TEST(ChartCli, UsageErrorsNothingToDrawAndBadStationTables) {
          "",
          kExitUsage,
          "--isallobars needs an interval"},
+        {"geocentric coordinates are no map",
+         {"--proj", "+proj=geocent", "-o", out, kCubanBulletins},
+         "",
+         kExitUsage,
+         "--proj: projection \"+proj=geocent\": not a map projection: geocent gives Earth-centred X, Y, Z"},
+        {"nor are cartesian ones of a CRS",
+         {"--proj", "EPSG:4978", "-o", out, kCubanBulletins},
+         "",
+         kExitUsage,
+         "--proj: projection \"EPSG:4978\": not a map projection: a geocentric CRS gives Earth-centred X, Y, "
+         "Z"},
+        {"and a Cartesian step",
+         {"--proj", "+proj=cart", "-o", out, kCubanBulletins},
+         "",
+         kExitUsage,
+         "not a map projection: cart gives Earth-centred X, Y, Z"},
+        {"a projection PROJ cannot read",
+         {"--proj", "+proj=nosuch", "-o", out, kCubanBulletins},
+         "",
+         kExitUsage,
+         "--proj: projection \"+proj=nosuch\": "},
         {"nobody to place",
          {"-o", out},
          "AAXX 31001 99999 01470 70303 10250=\n",
          kExitFailure,
          "no known position for station 99999 (standard input line 1)"},
-        {"malformed station table",
+        {"station table without a usable row",
          {"--stations", badTable, "-o", out, kCubanBulletins},
          "",
          kExitFailure,
-         "stations.csv:3: latitude \"north\""},
+         "stations.csv:2: longitude \"x\" is not a number from -180 to 180 (and no row of the table is "
+         "usable)"},
+        {"station table and reports both from standard input",
+         {"--stations", "-", "-o", out},
+         "index,latitude,longitude\n78310,21.87,-84.95\n",
+         kExitUsage,
+         "with --stations -, the reports come from FILEs or --store, not standard input"},
     };
     for (const Case& c : cases) {
         const CliResult result = runCli(RunChartCli, c.args, c.input);
@@ -704,6 +731,53 @@ TEST(ChartCli, IsobarOptionsReachTheChart) {
     EXPECT_EQ(chart({"--no-isobars", "--isobars", "4"}), isobars);
     EXPECT_NE(chart({"--isobars", "2"}), isobars);
     EXPECT_NE(chart({"--isotherms", "2", "--isallobars", "1"}), isobars);
+}
+
+// A station table from standard input, as '-' reads it everywhere; a bad row of it costs that row only.
+// Symbol files or map data that cannot be read fail the run, though the chart is still written.
+TEST(ChartCli, ReadsTheStationTableFromStandardInputAndFailsOnMissingData) {
+    QTemporaryDir scratch;
+    const fs::path folder(scratch.path().toStdString());
+    const std::string table =
+        "index,latitude,longitude\n78310,41.0,-4.0\nAWSBALAKA,-14.98,34.97\n78315,40.0,-3.0\n";
+    const CliResult fromInput = runCli(
+        RunChartCli, {"--stations", "-", "-o", (folder / "moved.svg").string(), kCubanBulletins}, table);
+    ASSERT_EQ(fromInput.exitCode, kExitOk) << fromInput.err;
+    EXPECT_NE(
+        fromInput.err.find("vantrel-cli chart: standard input:3: index \"AWSBALAKA\" is not a WMO station "
+                           "index (1 to 5 digits); the row is skipped"),
+        std::string::npos)
+        << fromInput.err;
+    // The table from standard input moved Cabo San Antonio to Spain.
+    const std::string moved = readFile(folder / "moved.svg");
+    EXPECT_NE(moved.find("data-station=\"78310\" data-lat=\"41\" data-lon=\"-4\""), std::string::npos);
+
+    // A folder with the symbols but no map data: the chart without land, and exit 1.
+    const fs::path bare = folder / "bare";
+    fs::create_directories(bare);
+    fs::create_directory_symlink(fs::absolute("res"), bare / "res");
+    const fs::path chart = folder / "bare.png";
+    const CliResult noMap = runCli(
+        RunChartCli, {"-C", bare.string(), "--stations", "-", "-o", chart.string(), kCubanBulletins}, table);
+    EXPECT_EQ(noMap.exitCode, kExitFailure) << noMap.err;
+    EXPECT_NE(noMap.err.find("cannot read map data"), std::string::npos) << noMap.err;
+    EXPECT_TRUE(fs::exists(chart));
+}
+
+// A chart on which no station could be drawn fails and leaves an earlier good chart of that name alone.
+TEST(ChartCli, AChartWithoutAStationReplacesNoEarlierOne) {
+    QTemporaryDir scratch;
+    const fs::path chart = fs::path(scratch.path().toStdString()) / "cuba.png";
+    const CliResult good =
+        runCli(RunChartCli, {"-o", chart.string(), "--date", "2022-03", kCubanBulletins}, "");
+    ASSERT_EQ(good.exitCode, kExitOk) << good.err;
+    const std::string before = readFile(chart);
+    const CliResult empty =
+        runCli(RunChartCli,
+               {"--area", "10,20,40,50", "-o", chart.string(), "--date", "2022-03", kCubanBulletins}, "");
+    EXPECT_EQ(empty.exitCode, kExitFailure);
+    EXPECT_NE(empty.err.find("vantrel-cli chart: no station could be drawn"), std::string::npos) << empty.err;
+    EXPECT_EQ(readFile(chart), before);
 }
 
 }  // namespace

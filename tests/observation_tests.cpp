@@ -95,6 +95,21 @@ TEST(BulletinReader, ArchiveLinesGiveTheirStampToTheirSection0Only) {
     EXPECT_EQ(reports[3].station, "15300");
 }
 
+// A line that begins with 12 digits inside a report is held to see whether AAXX follows; the groups after it
+// must wait for it whatever the chunks, or it would land after them.
+TEST(BulletinReader, AHeldTwelveDigitGroupKeepsItsPlaceInAnyChunking) {
+    const std::string text = "AAXX 17121\n15108 01/92 92514 11028\n006494011113 30243 60007=\n";
+    const std::vector<BulletinReport> whole = ReadBulletinReports(text);
+    BulletinReader reader("");
+    for (const char c : text) reader.Feed(std::string_view(&c, 1));
+    reader.Finish();
+    BulletinReport byteByByte;
+    ASSERT_TRUE(reader.Next(byteByByte));
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0].text, "AAXX 17121 15108 01/92 92514 11028 006494011113 30243 60007=");
+    EXPECT_EQ(byteByByte.text, whole[0].text);
+}
+
 ObservationVersion version(const char* station, std::optional<UtcTime> observed,
                            std::optional<UtcTime> received, const char* bbb, std::uint64_t hash,
                            std::uint64_t order) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +73,33 @@ TEST(ChartTitle, NamesTheBulletinsAndTheCommonestTime) {
         }
         EXPECT_EQ(title.Text(), c.title) << c.name;
     }
+}
+
+// 200 000 distinct headings (a day of a large network's bulletins): each is looked for among those met, so a
+// linear search made this take minutes; a set keeps it well under a second.
+TEST(ChartTitle, ManyDistinctHeadingsTakeLinearTime) {
+    constexpr int kHeadings = 200'000;
+    ChartTitle shared;
+    ChartTitle mixed;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kHeadings; ++i) {
+        BulletinReport source;
+        const std::string designator = "SM" + std::to_string(100000 + i);
+        source.origin.heading = std::make_shared<const BulletinHeading>(heading(designator.c_str()));
+        shared.Add(source, nullptr);
+        shared.Add(source, nullptr);  // a second report of the same bulletin
+        source.origin.heading = std::make_shared<const BulletinHeading>(
+            heading("SMCU20", "MUHV", std::to_string(100000 + i).c_str()));
+        mixed.Add(source, nullptr);
+    }
+    const std::string sharedTitle = shared.Text();
+    const std::string mixedTitle = mixed.Text();
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_TRUE(sharedTitle.starts_with("SM100000/SM100001/")) << sharedTitle.substr(0, 40);
+    EXPECT_EQ(std::count(sharedTitle.begin(), sharedTitle.end(), '/'), kHeadings - 1);
+    EXPECT_EQ(mixedTitle, "SMCU20 MUHV 100000, SMCU20 MUHV 100001, SMCU20 MUHV 100002 and " +
+                              std::to_string(kHeadings - 3) + " more");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,7 +132,77 @@ TEST(StationTable, PositionZeroZeroStandsForNoPosition) {
         "line 2)");
 }
 
-TEST(StationTable, MalformedTableNamesFileAndLine) {
+TEST(StationTable, ABadRowIsSkippedWithAWarningNamingItsLine) {
+    struct Case {
+        const char* name;
+        std::string rows;  // between two good rows
+        std::string warning;
+    };
+    const std::string header = "index,latitude,longitude,elevation,name\n";
+    const std::vector<Case> cases = {
+        {"too few fields", "12106,54.2,16.16\n", "user.csv:3: 3 fields where the header has 5"},
+        {"too many fields", "12106,54.2,16.16,33,KOSZALIN,PL\n",
+         "user.csv:3: 6 fields where the header has 5"},
+        {"latitude not a number", "12106,9x,16.16,33,X\n",
+         "user.csv:3: latitude \"9x\" is not a number from -90 to 90"},
+        {"latitude beyond the pole", "12106,90.5,16.16,33,X\n",
+         "user.csv:3: latitude \"90.5\" is not a number from -90 to 90"},
+        {"latitude not finite", "12106,nan,16.16,33,X\n",
+         "user.csv:3: latitude \"nan\" is not a number from -90 to 90"},
+        {"longitude empty", "12106,54.2,,33,X\n",
+         "user.csv:3: longitude \"\" is not a number from -180 to 180"},
+        {"longitude beyond the date line", "12106,54.2,-180.01,33,X\n",
+         "user.csv:3: longitude \"-180.01\" is not a number from -180 to 180"},
+        {"index of six digits", "121060,54.2,16.16,33,X\n",
+         "user.csv:3: index \"121060\" is not a WMO station index (1 to 5 digits)"},
+        {"a local identifier where the index belongs", "AWSBALAKA,-14.98,34.97,618,BALAKA\n",
+         "user.csv:3: index \"AWSBALAKA\" is not a WMO station index (1 to 5 digits)"},
+        {"elevation not a number", "12106,54.2,16.16,high,X\n",
+         "user.csv:3: elevation \"high\" is not a number"},
+        {"no station", ",54.2,16.16,33,X\n", "user.csv:3: no station index or WIGOS identifier"},
+        {"text after a closing quote", "12106,54.2,16.16,33,\"X\" PL\n",
+         "user.csv:3: text after the closing quote of a field"},
+        {"line count goes on through a quoted line break",
+         "12108,54.2,16.16,33,\"X\nY\"\n12106,54.2,x,33,X\n",
+         "user.csv:5: longitude \"x\" is not a number from -180 to 180"},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            header + "12105,54.2,16.16,33,KOSZALIN\n" + c.rows + "12107,54.5,16.5,10,USTKA\n";
+        try {
+            const StationTable table = StationTable::Parse(text, "user.csv");
+            EXPECT_NE(table.Find(12105), nullptr) << c.name;
+            EXPECT_NE(table.Find(12107), nullptr) << c.name;
+            EXPECT_EQ(table.Find(12106), nullptr) << c.name;
+            EXPECT_EQ(table.Warnings(), std::vector<std::string>{c.warning + "; the row is skipped"})
+                << c.name;
+        } catch (const StationTableError& error) {
+            ADD_FAILURE() << c.name << ": " << error.what();
+        }
+    }
+
+    // Lines of the real list (wis2box_data.csv) whose one station without a WMO index refused it whole.
+    const StationTable malawi = StationTable::Parse(
+        "station_name,wigos_station_identifier,traditional_station_identifier,facility_type,latitude,"
+        "longitude,"
+        "elevation,barometer_height,territory_name,wmo_region\n"
+        "BALAKA,0-454-2-AWSBALAKA,AWSBALAKA,Land (fixed),-14.983333,34.966666,618,,Malawi,1\n"
+        "DECIMOMANNU,0-20000-0-16546,16546,Land (fixed),39.34611111,8.9675,29,,Italy,6\n",
+        "wis2box_data.csv");
+    EXPECT_NE(malawi.Find(16546), nullptr);
+    EXPECT_EQ(malawi.Warnings(),
+              std::vector<std::string>{"wis2box_data.csv:2: index \"AWSBALAKA\" is not a WMO "
+                                       "station index (1 to 5 digits); the row is skipped"});
+
+    // Many bad rows: five named, the rest counted.
+    std::string many = header + "12105,54.2,16.16,33,KOSZALIN\n";
+    for (int i = 0; i < 8; ++i) many += "1,x,1,1,X\n";
+    const StationTable counted = StationTable::Parse(many, "many.csv");
+    ASSERT_EQ(counted.Warnings().size(), 6u);
+    EXPECT_EQ(counted.Warnings()[5], "many.csv: 3 more bad rows are skipped");
+}
+
+TEST(StationTable, ATableWithoutAUsableRowOrHeaderIsRefused) {
     struct Case {
         const char* name;
         std::string text;
@@ -146,35 +218,12 @@ TEST(StationTable, MalformedTableNamesFileAndLine) {
          "user.csv:1: no station column (\"index\", \"traditional_station_identifier\" or "
          "\"wigos_station_identifier\")",
          1},
-        {"too few fields", header + "12105,54.2,16.16,33,KOSZALIN\n\n12106,54.2,16.16\n",
-         "user.csv:4: 3 fields where the header has 5", 4},
-        {"too many fields", header + "12105,54.2,16.16,33,KOSZALIN,PL\n",
-         "user.csv:2: 6 fields where the header has 5", 2},
-        {"latitude not a number", header + "12105,9x,16.16,33,KOSZALIN\n",
-         "user.csv:2: latitude \"9x\" is not a number from -90 to 90", 2},
-        {"latitude beyond the pole", header + "12105,90.5,16.16,33,KOSZALIN\n",
-         "user.csv:2: latitude \"90.5\" is not a number from -90 to 90", 2},
-        {"latitude not finite", header + "12105,nan,16.16,33,KOSZALIN\n",
-         "user.csv:2: latitude \"nan\" is not a number from -90 to 90", 2},
-        {"longitude empty", header + "12105,54.2,,33,KOSZALIN\n",
-         "user.csv:2: longitude \"\" is not a number from -180 to 180", 2},
-        {"longitude beyond the date line", header + "12105,54.2,-180.01,33,KOSZALIN\n",
-         "user.csv:2: longitude \"-180.01\" is not a number from -180 to 180", 2},
-        {"index of six digits", header + "121050,54.2,16.16,33,KOSZALIN\n",
-         "user.csv:2: index \"121050\" is not a WMO station index (1 to 5 digits)", 2},
-        {"index with a letter", header + "1210a,54.2,16.16,33,KOSZALIN\n",
-         "user.csv:2: index \"1210a\" is not a WMO station index (1 to 5 digits)", 2},
-        {"elevation not a number", header + "12105,54.2,16.16,high,KOSZALIN\n",
-         "user.csv:2: elevation \"high\" is not a number", 2},
-        {"no station", "index,wigos_station_identifier,latitude,longitude\n,,54.2,16.16\n",
-         "user.csv:2: no station index or WIGOS identifier", 2},
+        {"every row bad", header + "12105,9x,16.16,33,KOSZALIN\n\n12106,54.2,16.16\n",
+         "user.csv:2: latitude \"9x\" is not a number from -90 to 90 (and no row of the table is usable)", 2},
         {"quote not closed", header + "12105,54.2,16.16,33,\"KOSZALIN\n12106,54.2,16.16,33,X\n",
          "user.csv:2: quoted field not closed", 2},
-        {"text after a closing quote", header + "12105,54.2,16.16,33,\"KOSZALIN\" PL\n",
-         "user.csv:2: text after the closing quote of a field", 2},
-        {"line count goes on through a quoted line break",
-         header + "12105,54.2,16.16,33,\"KOSZALIN\nPOMORZE\"\n12106,54.2,x,33,X\n",
-         "user.csv:4: longitude \"x\" is not a number from -180 to 180", 4},
+        {"a header of too many columns", "index,latitude,longitude" + std::string(1200, ',') + "\n",
+         "user.csv:1: more than 1000 columns in the header line", 1},
     };
     for (const Case& c : cases) {
         try {
@@ -194,6 +243,40 @@ TEST(StationTable, MalformedTableNamesFileAndLine) {
         EXPECT_EQ(std::string(error.what()),
                   "cannot read 'tests/data/no such table.csv': No such file or directory");
         EXPECT_EQ(error.Line(), 0u);
+    }
+}
+
+// A row of millions of empty fields under the size limit: counted while read, never a string each (which
+// took 34 times the file's size before the count was checked).
+TEST(StationTable, AHugeRowIsCountedWithoutKeepingItsFields) {
+    constexpr std::size_t kFields = 20'000'000;
+    std::string text = "index,latitude,longitude\n12105,54.2,16.16\n";
+    text.append(kFields - 1, ',');
+    text += "\n";
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const StationTable table = StationTable::Parse(text, "wide.csv");
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(table.Warnings(),
+              std::vector<std::string>{"wide.csv:3: 20000000 fields where the header has 3; "
+                                       "the row is skipped"});
+    // A string per field would take some 640 MB more; ru_maxrss counts kilobytes.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024);
+}
+
+TEST(StationTable, ReadsAStreamUpToTheLimit) {
+    std::istringstream in("index\tlatitude\tlongitude\n12105\t54.2\t16.16\n");
+    const StationTable table = StationTable::Load(in, "standard input");
+    EXPECT_NE(table.Find(12105), nullptr);
+    std::istringstream huge(std::string(kMaxStationTableBytes + 1, '\n'));
+    try {
+        StationTable::Load(huge, "standard input");
+        ADD_FAILURE() << "no error";
+    } catch (const StationTableError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "standard input: larger than 67108864 bytes, too large for a "
+                  "station table");
     }
 }
 
