@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chart/chart_area.h"
+#include "chart/declutter.h"
 #include "chart/map_projection.h"
 #include "plot/chart_observation.h"
 #include "plot/pixel_box.h"
@@ -39,7 +40,8 @@ inline constexpr int kMostChartSide = 8192;
 
 /// What to chart and how.
 struct ChartRequest {
-    /// The observations, in input order: where two station models would collide, the earlier one is drawn.
+    /// The observations, in input order: where two station models would collide, the more complete report
+    /// is drawn (of equals, the one with fewer neighbours, then the earlier one).
     std::vector<ChartObservation> stations;
     /// The area to show; without it the area is fitted to the stations (FitArea).
     std::optional<ChartArea> area;
@@ -83,6 +85,8 @@ struct StationPlacement {
     int y = 0;
     /// The model's box in picture pixels, for Drawn and LeftOut.
     PixelBox box;
+    /// What the model's parts cover in picture pixels (symbols by their ink), for Drawn and LeftOut.
+    ModelFootprint footprint;
 };
 
 /// The chart made, or why it could not be.

@@ -49,17 +49,20 @@ constexpr char kChartUsage[] =
     "                    data/stations.tsv; stations it lacks are taken from the shipped table\n"
     "  -C DIR            read the symbols (DIR/res) and the map and station data (DIR/data) from DIR\n"
     "  -o OUT            the output file (.png, .svg or .pdf)\n"
+    "  --verbose         list on standard error the stations left out for lack of room\n"
     "  --help            show this text\n" VANTREL_OBSERVATION_OPTIONS_HELP
+    "Where models would collide, the most complete reports are drawn first, spread over the map.\n"
     "Stations without a known position are listed on standard error. Exit status: 0 when a station was\n"
     "drawn, 1 when none could be, 2 on a usage error.\n";
 constexpr CommandText kChart = {kPrefix, kChartUsage};
-constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 6>{{
+constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 7>{{
     {"--area", OptionKind::LastValueWins},
     {"--proj", OptionKind::Value},
     {"--size", OptionKind::LastValueWins},
     {"--stations", OptionKind::Value},
     {"-C", OptionKind::Value},
     {"-o", OptionKind::Value},
+    {"--verbose", OptionKind::Flag},
 }});
 
 struct Options {
@@ -72,6 +75,7 @@ struct Options {
     std::optional<std::string> output;
     std::vector<std::string> files;
     ObservationSelection selection;
+    bool verbose = false;
 };
 
 // "1200x900": both sides whole numbers within the chart's limits.
@@ -116,6 +120,7 @@ std::variant<Options, std::string> chartOptions(const ParsedOptions& parsed) {
     options.stations = parsed.Value("--stations");
     options.directory = parsed.Value("-C");
     options.output = parsed.Value("-o");
+    options.verbose = parsed.Has("--verbose");
     options.files = parsed.operands;
     auto selection = ReadObservationSelection(parsed);
     if (const auto* problem = std::get_if<std::string>(&selection)) return *problem;
@@ -203,6 +208,18 @@ ChartTimes chartTimes(const std::vector<Observation>& observations, const Observ
     times.byDefault = stationsAt.size() > 1;
     times.why = anyMain ? "the latest main hour with the most stations" : "the time with the most stations";
     return times;
+}
+
+// "left out for lack of room: 78310 (pixel 412,300)", one line per station, in the order of the input.
+void listLeftOut(const ChartRequest& request, const ChartResult& chart, const std::optional<UtcTime>& time,
+                 std::ostream& err) {
+    for (std::size_t i = 0; i < chart.placements.size() && i < request.stations.size(); ++i) {
+        if (chart.placements[i].outcome != StationOutcome::LeftOut) continue;
+        err << kPrefix << "left out for lack of room: " << request.stations[i].station << " (pixel "
+            << chart.placements[i].x << "," << chart.placements[i].y << ")";
+        if (time) err << " at " << FormatUtcTime(*time);
+        err << '\n';
+    }
 }
 
 }  // namespace
@@ -326,6 +343,7 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
         request.pdfDocument = document ? &*document : nullptr;
         const ChartResult chart = RenderChart(request, format);
         for (const std::string& error : chart.errors) err << kPrefix << error << '\n';
+        if (options.verbose) listLeftOut(request, chart, many ? time : std::nullopt, err);
         if (document) {
             drawn += chart.drawn;
             continue;
