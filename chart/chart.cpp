@@ -34,7 +34,7 @@ constexpr double kLabelGap = 3;
 // Station models keep this far apart, so figures of neighbours never touch; and their stations at least
 // this far, about half a model's width, so that the models drawn spread over the map.
 constexpr double kModelGap = 1;
-constexpr double kStationSpacing = 0;
+constexpr double kStationSpacing = 30;
 
 // Map colours, 0x00BBGGRR: pale sea and land, so the station models stay the strongest ink.
 constexpr TColor kSeaColor = 0xF8F2EA;

@@ -25,10 +25,12 @@
 #include "chart/graticule.h"
 #include "chart/map_layers.h"
 #include "chart/map_projection.h"
+#include "decode/bulletin_reader.h"
 #include "decode/report_decoder.h"
 #include "observation/station_table.h"
 #include "plot/symbol_store.h"
 #include "tests/comma_locale.h"
+#include "tests/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -687,6 +689,32 @@ TEST(RenderChart, ADenseChartIsDeclutteredTheSameWayEveryTime) {
     }
     const ChartResult again = RenderChart(request, ChartFormat::Png);
     EXPECT_EQ(again.bytes, first.bytes);
+}
+
+// The Cuban bulletins at the default size: the most complete reports, spread over the island, none touching
+// another's figures or crossed by another's barb.
+TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
+    ChartRequest request;
+    const StationTable table = StationTable::Load("data/stations.tsv");
+    for (const BulletinReport& report : ReadBulletinReports(readFile("tests/data/WX.00"))) {
+        if (report.nil) continue;
+        ChartObservation observation = ChartObservationOf(DecodeReport(report.text), table);
+        if (!std::isnan(observation.latitude)) request.stations.push_back(observation);
+    }
+    ASSERT_EQ(request.stations.size(), 60u);
+    const ChartResult result = RenderChart(request, ChartFormat::Svg);
+    ASSERT_TRUE(result.errors.empty()) << result.errors.front();
+    EXPECT_GE(result.drawn, 19);
+    EXPECT_EQ(result.drawn + result.leftOut, 60);
+    std::vector<const StationPlacement*> drawn;
+    for (const StationPlacement& placement : result.placements) {
+        if (placement.outcome != StationOutcome::Drawn) continue;
+        for (const StationPlacement* other : drawn) {
+            EXPECT_FALSE(footprintsMeet(other->footprint, placement.footprint, 1));
+            EXPECT_GE(std::hypot(other->x - placement.x, other->y - placement.y), 30);
+        }
+        drawn.push_back(&placement);
+    }
 }
 
 TEST(RenderChart, AMissingSymbolFileIsReportedOnceInTheLoadersWords) {

@@ -530,6 +530,21 @@ TEST(ChartCli, ChartsTheBulletinsAndListsWhatItCannotPlace) {
     EXPECT_EQ(drawn.size() + std::stoul(footer[2].str()), 60u);
     EXPECT_NE(chart.find("6 without a known position"), std::string::npos);
     EXPECT_NE(chart.find("SMCU20/SMCU40 MUHV 310000: 2022-03-31 00:00 UTC"), std::string::npos);
+
+    // --verbose names each station left out, none of them drawn.
+    const CliResult verbose =
+        runCli(RunChartCli, {"--verbose", "-o", svg.string(), "--date", "2022-03", kCubanBulletins}, "");
+    ASSERT_EQ(verbose.exitCode, kExitOk) << verbose.err;
+    const std::regex leftOut(
+        "vantrel-cli chart: left out for lack of room: ([0-9]+) \\(pixel [0-9]+,[0-9]+\\)");
+    std::size_t listed = 0;
+    for (const std::string& line : linesOf(verbose.err)) {
+        std::smatch match;
+        if (!std::regex_match(line, match, leftOut)) continue;
+        ++listed;
+        EXPECT_FALSE(drawn.contains(match[1].str())) << line;
+    }
+    EXPECT_EQ(listed, std::stoul(footer[2].str()));
 }
 
 // Of bulletins of several times, one time is drawn, each station once in its current version; the footer
