@@ -450,7 +450,7 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     drawGraticule(surface, view, window, result.area, font, metrics);
     surface.StrokeRect(rectOf(frame), LinePen{kFrameColor, 1, false, false});
 
-    // The models' figures are smaller than the labels', so that a model stays about 60 pixels across.
+    // The models' figures are smaller than the labels', so that the models stay compact.
     QFont modelFont = font;
     modelFont.setPixelSize(kChartModelFontPixels);
     SymbolStore symbols(request.symbolRoot);

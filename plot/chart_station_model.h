@@ -100,7 +100,7 @@ ChartStationModel LayOutChartStationModel(const ChartObservation& observation, c
                                           double northAngleDegrees);
 
 /// The pixel size of the font the chart model's figures are drawn in.
-inline constexpr int kChartModelFontPixels = 8;
+inline constexpr int kChartModelFontPixels = 9;
 
 /// How many of the observation's values the model shows (each element once, the wind once): the measure of
 /// a report's completeness that decluttering ranks by.
