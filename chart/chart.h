@@ -71,7 +71,7 @@ struct ChartRequest {
 /// What became of one station.
 enum class StationOutcome {
     Drawn,
-    LeftOut,     ///< decluttering: it would overlap an earlier model or reach past the frame
+    LeftOut,     ///< decluttering: it would meet a model drawn before it, or reach past the frame
     OutsideMap,  ///< its point lies outside the map's frame
     NoPosition,  ///< its latitude or longitude is not a number or off the globe
 };
