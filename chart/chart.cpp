@@ -36,8 +36,10 @@ constexpr double kTextInset = 6;
 constexpr double kLabelGap = 3;
 // Meridians end 2 degrees short of the poles; an end beyond this latitude is one of those.
 constexpr double kPoleLabelLatitude = 87;
-// Station models keep this far apart, so figures of neighbours never touch.
+// Station models keep this far apart, so figures of neighbours never touch; and their stations at least
+// this far, about half a model's width, so that the models drawn spread over the map.
 constexpr double kModelGap = 1;
+constexpr double kStationSpacing = 30;
 
 // Map colours, 0x00BBGGRR: pale sea and land, so the station models stay the strongest ink. Land is a
 // beige some 16 grey levels darker than the blue sea, so the two still differ printed in grey.
@@ -355,9 +357,35 @@ void drawModel(PaintSurface& surface, const ChartStationModel& model, SymbolStor
     }
 }
 
+// The model as decluttering sees it, at its station pixel: a symbol covers its ink, not its whole bitmap, so
+// that neighbours may come as close as the symbols' white margins allow.
+DeclutterModel footprintOf(const ChartStationModel& model, const StationPlacement& placement,
+                           SymbolStore& symbols) {
+    const double x = placement.x;
+    const double y = placement.y;
+    DeclutterModel placed{x, y, placement.box, {}, ShownElements(model)};
+    for (const ModelItem& item : model.items) {
+        if (item.shape == ModelShape::Line && item.element == ModelElement::Wind) {
+            placed.footprint.lines.push_back({item.x1 + x, item.y1 + y, item.x2 + x, item.y2 + y});
+            continue;
+        }
+        PixelBox box = item.box;
+        if (item.shape == ModelShape::Stamp) {
+            const StampImage* stamp = symbols.Stamp(item.family, item.code);
+            if (stamp == nullptr || stamp->InkBounds().isNull()) continue;
+            const QRect ink = stamp->InkBounds();
+            box = {item.x1 + ink.left(), item.y1 + ink.top(), item.x1 + ink.left() + ink.width(),
+                   item.y1 + ink.top() + ink.height()};
+        }
+        placed.footprint.boxes.push_back(box.Moved(x, y));
+    }
+    return placed;
+}
+
 // The models of the stations inside the frame, placed and decluttered; fills the placements and counts.
 std::vector<ChartStationModel> placeModels(const ChartRequest& request, const MapView& view,
-                                           const TextMetrics& metrics, ChartResult& result) {
+                                           const TextMetrics& metrics, SymbolStore& symbols,
+                                           ChartResult& result) {
     const std::size_t count = request.stations.size();
     std::vector<double> xs(count);
     std::vector<double> ys(count);
@@ -374,7 +402,7 @@ std::vector<ChartStationModel> placeModels(const ChartRequest& request, const Ma
 
     const PixelBox& frame = view.Frame();
     std::vector<ChartStationModel> models(count);
-    std::vector<std::optional<PixelBox>> boxes(count);
+    std::vector<std::optional<DeclutterModel>> placed(count);
     for (std::size_t i = 0; i < count; ++i) {
         const ChartObservation& station = request.stations[i];
         StationPlacement& placement = result.placements[i];
@@ -396,10 +424,11 @@ std::vector<ChartStationModel> placeModels(const ChartRequest& request, const Ma
         }
         models[i] = LayOutChartStationModel(station, metrics, north);
         placement.box = models[i].box.Moved(placement.x, placement.y);
-        boxes[i] = placement.box;
+        placed[i] = footprintOf(models[i], placement, symbols);
+        placement.footprint = placed[i]->footprint;
     }
 
-    const std::vector<DeclutterOutcome> outcomes = Declutter(boxes, frame, kModelGap);
+    const std::vector<DeclutterOutcome> outcomes = Declutter(placed, frame, kModelGap, kStationSpacing);
     for (std::size_t i = 0; i < count; ++i) {
         StationPlacement& placement = result.placements[i];
         switch (outcomes[i]) {
@@ -543,10 +572,14 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     drawGraticule(surface, view, window, result.area, font, metrics);
     surface.StrokeRect(rectOf(frame), LinePen{kFrameColor, 1, false, false});
 
-    const std::vector<ChartStationModel> models = placeModels(request, view, metrics, result);
+    // The models' figures are smaller than the labels', so that the models stay compact.
+    QFont modelFont = font;
+    modelFont.setPixelSize(kChartModelFontPixels);
+    SymbolStore symbols(request.symbolRoot);
+    const std::vector<ChartStationModel> models =
+        placeModels(request, view, TextMetrics(modelFont), symbols, result);
     // The analysis goes under the models, and its labels where no model is.
     DrawAnalysis(surface, view, request, result);
-    SymbolStore symbols(request.symbolRoot);
     for (std::size_t i = 0; i < models.size(); ++i) {
         const StationPlacement& placement = result.placements[i];
         if (placement.outcome != StationOutcome::Drawn) continue;
@@ -554,7 +587,7 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
         surface.BeginGroup(QPointF(placement.x, placement.y), {{"data-station", station.station},
                                                                {"data-lat", shortest(station.latitude)},
                                                                {"data-lon", shortest(station.longitude)}});
-        drawModel(surface, models[i], symbols, font);
+        drawModel(surface, models[i], symbols, modelFont);
         surface.EndGroup();
     }
     result.errors.insert(result.errors.end(), symbols.Errors().begin(), symbols.Errors().end());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chart/chart_area.h"
+#include "chart/declutter.h"
 #include "chart/map_projection.h"
 #include "plot/chart_observation.h"
 #include "plot/pixel_box.h"
@@ -57,7 +58,8 @@ struct ChartAnalysis {
 
 /// What to chart and how.
 struct ChartRequest {
-    /// The observations, in input order: where two station models would collide, the earlier one is drawn.
+    /// The observations, in input order: where two station models would collide, the more complete report
+    /// is drawn (of equals, the one with fewer neighbours, then the earlier one).
     std::vector<ChartObservation> stations;
     /// The area to show; without it the area is fitted to the stations (FitArea).
     std::optional<ChartArea> area;
@@ -88,7 +90,7 @@ struct ChartRequest {
 /// What became of one station.
 enum class StationOutcome {
     Drawn,
-    LeftOut,     ///< decluttering: it would overlap an earlier model or reach past the frame
+    LeftOut,     ///< decluttering: it would meet a model drawn before it, or reach past the frame
     OutsideMap,  ///< its point lies outside the map's frame
     NoPosition,  ///< its latitude or longitude is not a number or off the globe
 };
@@ -102,6 +104,8 @@ struct StationPlacement {
     int y = 0;
     /// The model's box in picture pixels, for Drawn and LeftOut.
     PixelBox box;
+    /// What the model's parts cover in picture pixels (symbols by their ink), for Drawn and LeftOut.
+    ModelFootprint footprint;
 };
 
 /// What a label or mark of the analysis shows.

@@ -6,10 +6,21 @@ namespace {
 
 constexpr int kCloudCoverNotReported = 10;  // N '/': the chart model's symbol for a sky not told
 constexpr double kCalmDirection = 0;
+constexpr int kLeastAutomaticIx = 4;
+constexpr int kMostAutomaticIx = 7;
 
 template <class T>
 std::optional<T> reported(const Observed<T>& value) {
     return value.isReported() ? std::optional<T>(value.value) : std::nullopt;
+}
+
+// ix 4 to 7 (code table 1860) are the automatic stations, whichever tables their 7-group uses.
+bool automaticOperation(const SynopReport& report) {
+    for (const Element& element : report.elements) {
+        if (element.name == "station_operation" && element.state == ValueState::Reported)
+            return element.code >= kLeastAutomaticIx && element.code <= kMostAutomaticIx;
+    }
+    return false;
 }
 
 }  // namespace
@@ -35,13 +46,16 @@ ChartObservation ChartObservationOf(const SynopReport& report, const StationTabl
     o.pressureChangeHpa = reported(v.pressureChange3hHpa);
     o.tendency = reported(v.tendencyCharacteristic);
     o.visibilityCode = reported(v.visibilityCode);
-    // The weather symbols are those of the manned station's tables; an automatic station's wawa and Wa
-    // tables number other phenomena, so they are not drawn with them.
-    if (v.weatherTables == WeatherTables::Manned) {
+    // The chart model draws wawa and Wa through their own table, so it needs to know which tables these are.
+    if (v.weatherTables != WeatherTables::Unknown) {
+        o.automaticWeather = v.weatherTables == WeatherTables::Automatic;
         o.presentWeather = reported(v.presentWeather);
         o.pastWeather1 = reported(v.pastWeather1);
         o.pastWeather2 = reported(v.pastWeather2);
     }
+    o.automaticStation = o.automaticWeather || automaticOperation(report);
+    o.snowOnGround =
+        v.snowDepthCode.isReported() || v.snowDepthCm.isReported() || v.stateOfGroundWithSnow.isReported();
     o.totalCloudOktas = reported(v.totalCloudOktas);
     if (v.totalCloudOktas.state == ValueState::NotReported) o.totalCloudOktas = kCloudCoverNotReported;
     o.lowCloud = reported(v.lowCloudType);

@@ -69,28 +69,76 @@ class Grid {
 
 }  // namespace
 
-std::vector<DeclutterOutcome> Declutter(const std::vector<std::optional<PixelBox>>& boxes,
-                                        const PixelBox& frame, double gap) {
-    std::vector<DeclutterOutcome> outcomes(boxes.size(), DeclutterOutcome::NoModel);
+bool FootprintsMeet(const ModelFootprint& a, const ModelFootprint& b, double gap) {
+    for (const PixelBox& box : a.boxes) {
+        const PixelBox reach = box.Grown(gap);
+        for (const PixelBox& other : b.boxes) {
+            if (reach.Overlaps(other)) return true;
+        }
+        for (const PixelSegment& line : b.lines) {
+            if (SegmentReaches(line, reach)) return true;
+        }
+    }
+    for (const PixelSegment& line : a.lines) {
+        for (const PixelBox& other : b.boxes) {
+            if (SegmentReaches(line, other.Grown(gap))) return true;
+        }
+        for (const PixelSegment& other : b.lines) {
+            if (SegmentsMeet(line, other)) return true;
+        }
+    }
+    return false;
+}
+
+std::vector<DeclutterOutcome> Declutter(const std::vector<std::optional<DeclutterModel>>& models,
+                                        const PixelBox& frame, double gap, double spacing) {
+    std::vector<DeclutterOutcome> outcomes(models.size(), DeclutterOutcome::NoModel);
     if (frame.Empty()) return outcomes;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        if (models[i] && !models[i]->box.Empty()) order.push_back(i);
+    }
+    // How many other stations stand within a model's reach of each: of equally complete reports, the less
+    // crowded go first, which leaves room for more models than input order does.
+    std::vector<int> crowding(models.size(), 0);
+    Grid everyModel(frame);
+    for (const std::size_t i : order) everyModel.add(models[i]->box, i);
+    for (const std::size_t i : order) {
+        std::vector<std::size_t> near;
+        everyModel.anyCell(models[i]->box, [&](const std::vector<std::size_t>& cell) {
+            for (const std::size_t other : cell) {
+                if (other != i && models[i]->box.Overlaps(models[other]->box)) near.push_back(other);
+            }
+            return false;
+        });
+        std::sort(near.begin(), near.end());
+        crowding[i] = static_cast<int>(std::unique(near.begin(), near.end()) - near.begin());
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (models[a]->priority != models[b]->priority) return models[a]->priority > models[b]->priority;
+        return crowding[a] < crowding[b];
+    });
     Grid grid(frame);
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (!boxes[i] || boxes[i]->Empty()) continue;
-        const PixelBox& box = *boxes[i];
-        if (!frame.Contains(box)) {
+    for (const std::size_t i : order) {
+        const DeclutterModel& model = *models[i];
+        if (!frame.Contains(model.box)) {
             outcomes[i] = DeclutterOutcome::CrossingFrame;
             continue;
         }
-        const PixelBox reach = box.Grown(gap);
+        const PixelBox reach = model.box.Grown(std::max(gap, spacing));
         const bool collides = grid.anyCell(reach, [&](const std::vector<std::size_t>& cell) {
-            return std::any_of(cell.begin(), cell.end(),
-                               [&](std::size_t kept) { return reach.Overlaps(*boxes[kept]); });
+            return std::any_of(cell.begin(), cell.end(), [&](std::size_t kept) {
+                const DeclutterModel& other = *models[kept];
+                if (std::hypot(other.x - model.x, other.y - model.y) < spacing) return true;
+                return other.box.Grown(gap).Overlaps(model.box) &&
+                       FootprintsMeet(model.footprint, other.footprint, gap);
+            });
         });
         if (collides) {
             outcomes[i] = DeclutterOutcome::Overlapping;
             continue;
         }
-        grid.add(box, i);
+        grid.add(model.box, i);
         outcomes[i] = DeclutterOutcome::Kept;
     }
     return outcomes;

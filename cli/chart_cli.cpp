@@ -59,12 +59,14 @@ constexpr char kChartUsage[] =
     "                    that report the value and are drawn only near them\n"
     "  -C DIR            read the symbols (DIR/res) and the map and station data (DIR/data) from DIR\n"
     "  -o OUT            the output file (.png, .svg or .pdf)\n"
+    "  --verbose         list on standard error the stations left out for lack of room\n"
     "  --help            show this text\n" VANTREL_OBSERVATION_OPTIONS_HELP
+    "Where models would collide, the most complete reports are drawn first, spread over the map.\n"
     "Stations without a known position are listed on standard error. Exit status: 0 when a station was\n"
     "drawn, 1 when none could be or symbol files or map data could not be read (the chart is still\n"
     "written), 2 on a usage error.\n";
 constexpr CommandText kChart = {kPrefix, kChartUsage};
-constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 10>{{
+constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 11>{{
     {"--area", OptionKind::LastValueWins},
     {"--proj", OptionKind::Value},
     {"--size", OptionKind::LastValueWins},
@@ -75,6 +77,7 @@ constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 10>
     {"--no-isobars", OptionKind::Flag},
     {"--isotherms", OptionKind::LastValueWins},
     {"--isallobars", OptionKind::LastValueWins},
+    {"--verbose", OptionKind::Flag},
 }});
 
 struct Options {
@@ -88,6 +91,7 @@ struct Options {
     std::vector<std::string> files;
     ObservationSelection selection;
     ChartAnalysis analysis;
+    bool verbose = false;
 };
 
 // "1200x900": both sides whole numbers within the chart's limits.
@@ -152,6 +156,7 @@ std::variant<Options, std::string> chartOptions(const ParsedOptions& parsed) {
     options.stations = parsed.Value("--stations");
     options.directory = parsed.Value("-C");
     options.output = parsed.Value("-o");
+    options.verbose = parsed.Has("--verbose");
     options.files = parsed.operands;
     auto selection = ReadObservationSelection(parsed);
     if (const auto* problem = std::get_if<std::string>(&selection)) return *problem;
@@ -254,6 +259,18 @@ ChartTimes chartTimes(const StationsAtTimes& stationsAt, const ObservationSelect
     times.byDefault = stationsAt.size() > 1;
     times.why = anyMain ? "the latest main hour with the most stations" : "the time with the most stations";
     return times;
+}
+
+// "left out for lack of room: 78310 (pixel 412,300)", one line per station, in the order of the input.
+void listLeftOut(const ChartRequest& request, const ChartResult& chart, const std::optional<UtcTime>& time,
+                 std::ostream& err) {
+    for (std::size_t i = 0; i < chart.placements.size() && i < request.stations.size(); ++i) {
+        if (chart.placements[i].outcome != StationOutcome::LeftOut) continue;
+        err << kPrefix << "left out for lack of room: " << request.stations[i].station << " (pixel "
+            << chart.placements[i].x << "," << chart.placements[i].y << ")";
+        if (time) err << " at " << FormatUtcTime(*time);
+        err << '\n';
+    }
 }
 
 }  // namespace
@@ -400,6 +417,7 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
         const ChartResult chart = RenderChart(request, format);
         for (const std::string& error : chart.errors) err << kPrefix << error << '\n';
         complete = complete && chart.errors.empty();
+        if (options.verbose) listLeftOut(request, chart, many ? time : std::nullopt, err);
         if (document) {
             drawn += chart.drawn;
             continue;

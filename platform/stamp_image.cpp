@@ -40,5 +40,10 @@ StampImage::StampImage(const TBitmap& bitmap) {
         if (point.y() > 0) visit(point.x(), point.y() - 1);
         if (point.y() + 1 < height) visit(point.x(), point.y() + 1);
     }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0) m_ink = m_ink.united(QRect(x, y, 1, 1));
+        }
+    }
     m_image = image;
 }

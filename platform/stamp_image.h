@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 class TBitmap;
 
@@ -18,7 +19,11 @@ class StampImage {
     int Height() const { return m_image.height(); }
     /// QImage::Format_ARGB32_Premultiplied; null while empty.
     const QImage& Image() const { return m_image; }
+    /// The smallest rectangle, in the stamp's pixels, that holds every pixel not made transparent: what the
+    /// stamp covers on the map. Null for an empty stamp or one wholly white.
+    QRect InkBounds() const { return m_ink; }
 
   private:
     QImage m_image;
+    QRect m_ink;
 };

@@ -1,12 +1,16 @@
 #include "plot/chart_station_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <span>
+#include <utility>
 
 #include "platform/text_metrics.h"
 #include "plot/model_colors.h"
 #include "plot/truncation.h"
+#include "plot/weather_symbols.h"
 
 namespace {
 
@@ -22,31 +26,57 @@ struct Slot {
 };
 
 // The arrangement around the station circle, whose 11 x 11 stamp covers -5 to 5 on both axes. The columns
-// left and right of it end 4 pixels clear of it; texts are placed by their figures, which are the font's
-// cap height tall.
-constexpr std::array<Slot, 15> kSlots = {{
+// left and right of it keep 3 pixels clear of it, room for a calm's circle; texts are placed by their
+// figures, which are the font's cap height tall.
+constexpr std::array<Slot, 16> kSlots = {{
     {ModelElement::CloudCover, -5, -5, Anchor::TopLeft, kCloudColor},
-    {ModelElement::HighCloud, -8, -21, Anchor::BottomLeft, kCloudColor},
-    {ModelElement::MiddleCloud, -8, -7, Anchor::BottomLeft, kCloudColor},
-    {ModelElement::LowCloud, -8, 7, Anchor::TopLeft, kCloudColor},
-    {ModelElement::CloudBase, 0.5, 23, Anchor::TopCentre, kCloudColor},
-    {ModelElement::LowCloudAmount, 10, 14, Anchor::MiddleLeft, kCloudColor},
-    {ModelElement::PresentWeather, -7, 0, Anchor::MiddleRight, kWeatherColor},
+    {ModelElement::AutomaticMark, 0.5, 6, Anchor::TopCentre, kCloudColor},
+    {ModelElement::HighCloud, -8, -20, Anchor::BottomLeft, kCloudColor},
+    {ModelElement::MiddleCloud, -8, -6, Anchor::BottomLeft, kCloudColor},
+    {ModelElement::LowCloud, -8, 6, Anchor::TopLeft, kCloudColor},
+    {ModelElement::CloudBase, 0.5, 21, Anchor::TopCentre, kCloudColor},
+    {ModelElement::LowCloudAmount, 9, 13, Anchor::MiddleLeft, kCloudColor},
+    {ModelElement::PresentWeather, -8, 0, Anchor::MiddleRight, kWeatherColor},
     {ModelElement::Visibility, -30, 0, Anchor::MiddleRight, kWeatherColor},
-    {ModelElement::AirTemperature, -9, -11, Anchor::BottomRight, kTemperatureColor},
-    {ModelElement::DewPoint, -9, 11, Anchor::TopRight, kDewPointColor},
-    {ModelElement::SeaLevelPressure, 10, -11, Anchor::BottomLeft, kPressureColor},
-    {ModelElement::PressureChange, 10, 0, Anchor::MiddleLeft, kPressureColor},
+    {ModelElement::AirTemperature, -8, -11, Anchor::BottomRight, kTemperatureColor},
+    {ModelElement::DewPoint, -8, 11, Anchor::TopRight, kDewPointColor},
+    {ModelElement::SeaLevelPressure, 9, -11, Anchor::BottomLeft, kPressureColor},
+    {ModelElement::PressureChange, 9, 0, Anchor::MiddleLeft, kPressureColor},
     // x of the tendency when ppp is missing; otherwise it follows ppp's figures with this gap.
-    {ModelElement::Tendency, 10, 0, Anchor::MiddleLeft, kPressureColor},
-    {ModelElement::PastWeather1, 19, 11, Anchor::TopLeft, kWeatherColor},
-    {ModelElement::PastWeather2, 40, 11, Anchor::TopLeft, kWeatherColor},
+    {ModelElement::Tendency, 9, 0, Anchor::MiddleLeft, kPressureColor},
+    {ModelElement::PastWeather1, 14, 8, Anchor::TopLeft, kWeatherColor},
+    {ModelElement::PastWeather2, 28, 8, Anchor::TopLeft, kWeatherColor},
 }};
-constexpr double kTendencyGap = 2;
+constexpr double kTendencyGap = 1;
 constexpr double kStationMarkRadius = 2;
 // The circle drawn for a calm, just outside the station circle.
-constexpr double kCalmRadius = 8.5;
+constexpr double kCalmRadius = 7.5;
 constexpr double kCircleCentre = 0.5;  // the middle of the station pixel
+// The automatic station's triangle under the circle, and how far CL and h move down for it.
+constexpr double kMarkHalfWidth = 3;
+constexpr double kMarkHeight = 3;
+constexpr double kBelowMarkShift = 5;
+
+// Parts that keep their places together when the wind symbol moves one of them: the figure and what it is
+// read with.
+struct Partners {
+    ModelElement element;
+    ModelElement movesWith;
+};
+constexpr std::array<Partners, 3> kPartners = {{
+    {ModelElement::Visibility, ModelElement::PresentWeather},
+    {ModelElement::Tendency, ModelElement::PressureChange},
+    {ModelElement::PastWeather2, ModelElement::PastWeather1},
+}};
+
+// The station's own symbol: the wind symbol starts at it by design, and the other parts keep clear of it.
+bool isStationSymbol(ModelElement element) {
+    return element == ModelElement::CloudCover || element == ModelElement::StationMark ||
+           element == ModelElement::Calm;
+}
+
+// A part the wind symbol must not cross.
+bool isFigure(ModelElement element) { return element != ModelElement::Wind && !isStationSymbol(element); }
 
 // A reading beyond these is no observation; it draws nothing rather than overflow a conversion.
 constexpr double kMostDegreesC = 1000;
@@ -56,6 +86,13 @@ constexpr double kMostWindKnots = 1e6;
 // Below this a wind is calm; below the barbs' kLeastDrawnKnots it is a bare staff.
 constexpr double kLeastWindKnots = 0.5;
 constexpr double kCalmDirection = 0;
+
+ModelElement leaderOf(ModelElement element) {
+    for (const Partners& partners : kPartners) {
+        if (partners.element == element) return partners.movesWith;
+    }
+    return element;
+}
 
 const Slot& slotOf(ModelElement element) {
     for (const Slot& slot : kSlots) {
@@ -130,7 +167,8 @@ ModelItem makeItem(ModelElement element, ModelShape shape, const PixelBox& box) 
 
 class ModelBuilder {
   public:
-    explicit ModelBuilder(const TextMetrics& metrics) : m_metrics(metrics) {}
+    ModelBuilder(const TextMetrics& metrics, double belowShift)
+        : m_metrics(metrics), m_belowShift(belowShift) {}
 
     void text(ModelElement element, const QString& text) { textAt(slotOf(element), text); }
 
@@ -139,7 +177,8 @@ class ModelBuilder {
         const double width = m_metrics.Advance(text);
         const double capHeight = m_metrics.CapHeight();
         ModelItem item =
-            makeItem(slot.element, ModelShape::Text, boxAt(slot.x, slot.y, slot.anchor, width, capHeight));
+            makeItem(slot.element, ModelShape::Text,
+                     boxAt(slot.x, slot.y + shiftOf(slot.element), slot.anchor, width, capHeight));
         item.color = slot.color;
         item.text = text;
         item.x1 = item.box.left;
@@ -154,8 +193,9 @@ class ModelBuilder {
 
     void stampAt(const Slot& slot, TSymbolFamily family, int code) {
         const SymbolFamilyFiles& files = FilesOf(family);
-        ModelItem item = makeItem(slot.element, ModelShape::Stamp,
-                                  boxAt(slot.x, slot.y, slot.anchor, files.width, files.height));
+        ModelItem item =
+            makeItem(slot.element, ModelShape::Stamp,
+                     boxAt(slot.x, slot.y + shiftOf(slot.element), slot.anchor, files.width, files.height));
         item.family = family;
         item.code = code;
         item.x1 = item.box.left;
@@ -191,15 +231,106 @@ class ModelBuilder {
         add(std::move(item));
     }
 
+    // The automatic station's mark: an open triangle, apex up, under the station circle.
+    void automaticMark() {
+        const Slot& slot = slotOf(ModelElement::AutomaticMark);
+        const int apexX = TruncToInt32(slot.x);
+        const int apexY = TruncToInt32(slot.y);
+        const int baseY = apexY + TruncToInt32(kMarkHeight);
+        const int half = TruncToInt32(kMarkHalfWidth);
+        const BarbLine sides[] = {{apexX, apexY, apexX - half, baseY},
+                                  {apexX, apexY, apexX + half, baseY},
+                                  {apexX - half, baseY, apexX + half, baseY}};
+        for (const BarbLine& side : sides) line(ModelElement::AutomaticMark, side, slot.color);
+    }
+
+    // Moves the figures the wind symbol crosses, each with its partners, by the least shift that clears them
+    // of the wind symbol and of every part already settled; one that finds no such place stays put.
+    void clearOfWind() {
+        std::vector<PixelSegment> wind;
+        for (const ModelItem& item : m_model.items) {
+            if (item.element == ModelElement::Wind) wind.push_back({item.x1, item.y1, item.x2, item.y2});
+        }
+        std::vector<PixelBox> settled;
+        for (const ModelItem& item : m_model.items) {
+            if (isStationSymbol(item.element) && item.element != ModelElement::Calm)
+                settled.push_back(item.box);
+        }
+        std::vector<bool> done(m_model.items.size(), false);
+        for (std::size_t i = 0; i < m_model.items.size(); ++i) {
+            if (done[i] || !isFigure(m_model.items[i].element)) continue;
+            const ModelElement leader = leaderOf(m_model.items[i].element);
+            std::vector<std::size_t> group;
+            for (std::size_t j = i; j < m_model.items.size(); ++j) {
+                if (isFigure(m_model.items[j].element) && leaderOf(m_model.items[j].element) == leader) {
+                    group.push_back(j);
+                    done[j] = true;
+                }
+            }
+            const auto clear = [&](double dx, double dy) {
+                for (const std::size_t j : group) {
+                    const PixelBox box = m_model.items[j].box.Moved(dx, dy);
+                    for (const PixelSegment& line : wind) {
+                        if (SegmentReaches(line, box)) return false;
+                    }
+                    for (const PixelBox& other : settled) {
+                        if (other.Overlaps(box)) return false;
+                    }
+                }
+                return true;
+            };
+            const std::optional<std::pair<double, double>> shift = leastShift(clear);
+            for (const std::size_t j : group) {
+                if (shift) move(m_model.items[j], shift->first, shift->second);
+                settled.push_back(m_model.items[j].box);
+            }
+        }
+        m_model.box = {};
+        for (const ModelItem& item : m_model.items) m_model.box = m_model.box.United(item.box);
+    }
+
     ChartStationModel take() && { return std::move(m_model); }
 
   private:
+    double shiftOf(ModelElement element) const {
+        return element == ModelElement::LowCloud || element == ModelElement::CloudBase ? m_belowShift : 0;
+    }
+
+    // The shifts by whole pixels, nearest first (then up before down, left before right), to the first that
+    // the test passes; nothing when none within kMostFigureShift does.
+    template <typename Clear>
+    static std::optional<std::pair<double, double>> leastShift(Clear clear) {
+        if (clear(0, 0)) return std::pair{0.0, 0.0};
+        const int most = static_cast<int>(kMostFigureShift);
+        for (int ring = 1; ring <= most; ++ring) {
+            // Within a ring of equal Chebyshev distance, the straight shifts before the slanting ones.
+            for (int along = 0; along <= ring; ++along) {
+                const std::pair<int, int> tries[] = {{along, -ring}, {-along, -ring}, {along, ring},
+                                                     {-along, ring}, {-ring, along},  {-ring, -along},
+                                                     {ring, along},  {ring, -along}};
+                for (const auto& [dx, dy] : tries) {
+                    if (clear(dx, dy)) return std::pair{static_cast<double>(dx), static_cast<double>(dy)};
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    static void move(ModelItem& item, double dx, double dy) {
+        item.box = item.box.Moved(dx, dy);
+        item.x1 += dx;
+        item.y1 += dy;
+        item.x2 += dx;
+        item.y2 += dy;
+    }
+
     void add(ModelItem item) {
         m_model.box = m_model.box.United(item.box);
         m_model.items.push_back(std::move(item));
     }
 
     const TextMetrics& m_metrics;
+    double m_belowShift;
     ChartStationModel m_model;
 };
 
@@ -237,16 +368,59 @@ void addWind(ModelBuilder& builder, const ChartObservation& observation, double 
     }
 }
 
-int pastWeatherSymbol(const std::optional<int>& figure) {
+bool inRanges(int figure, std::span<const FigureRange> ranges) {
+    return std::any_of(ranges.begin(), ranges.end(), [figure](const FigureRange& range) {
+        return figure >= range.least && figure <= range.most;
+    });
+}
+
+// The ww file for the present weather figure, or nothing.
+std::optional<int> presentWeatherFile(const ChartObservation& observation) {
+    if (!observation.automaticWeather) {
+        if (!inRange(observation.presentWeather, kLeastPlottedPresentWeather, 99)) return std::nullopt;
+        return *observation.presentWeather;
+    }
+    if (!inRange(observation.presentWeather, 0, 99)) return std::nullopt;
+    for (const AutomaticWeatherRow& row : kAutomaticPresentWeather) {
+        if (row.wawa == *observation.presentWeather)
+            return SnowIndicated(observation) ? row.wwWhenSnow : row.ww;
+    }
+    return std::nullopt;
+}
+
+// The manned station's W for a past weather figure (an automatic station's Wa through its table), or -1.
+int pastWeatherAsW(const ChartObservation& observation, const std::optional<int>& figure) {
     if (!inRange(figure, 0, 9)) return -1;
-    return kPastWeatherSymbol[static_cast<std::size_t>(*figure)];
+    const auto index = static_cast<std::size_t>(*figure);
+    return observation.automaticWeather ? kAutomaticPastWeatherAsW[index] : static_cast<int>(index);
+}
+
+// The past-weather file for W, or -1.
+int pastWeatherFile(int w, bool snow) {
+    if (w < 0 || w > 9) return -1;
+    const int file = kPastWeatherFile[static_cast<std::size_t>(w)];
+    return file == 3 && snow ? kBlowingSnowPastWeatherFile : file;
 }
 
 }  // namespace
 
+bool SnowIndicated(const ChartObservation& observation) {
+    if (const auto t = bounded(observation.airTemperatureC, kMostDegreesC); t && *t <= 0) return true;
+    if (observation.snowOnGround) return true;
+    if (observation.presentWeather &&
+        inRanges(*observation.presentWeather, observation.automaticWeather
+                                                  ? std::span<const FigureRange>(kSnowAutomaticWeather)
+                                                  : std::span<const FigureRange>(kSnowPresentWeather))) {
+        return true;
+    }
+    // W 7 and Wa 7 are both snow.
+    constexpr int kSnowPastWeather = 7;
+    return observation.pastWeather1 == kSnowPastWeather || observation.pastWeather2 == kSnowPastWeather;
+}
+
 ChartStationModel LayOutChartStationModel(const ChartObservation& observation, const TextMetrics& metrics,
                                           double northAngleDegrees) {
-    ModelBuilder builder(metrics);
+    ModelBuilder builder(metrics, observation.automaticStation ? kBelowMarkShift : 0);
     // The wind goes first, so that the station circle and the figures are drawn over its staff.
     addWind(builder, observation, northAngleDegrees);
 
@@ -256,6 +430,7 @@ ChartStationModel LayOutChartStationModel(const ChartObservation& observation, c
         builder.round(ModelElement::StationMark, ModelShape::Disc, kCircleCentre, kStationMarkRadius,
                       kCloudColor);
     }
+    if (observation.automaticStation) builder.automaticMark();
     if (inRange(observation.highCloud, 1, 9))
         builder.stamp(ModelElement::HighCloud, sfHighCloud, *observation.highCloud);
     if (inRange(observation.middleCloud, 1, 9)) {
@@ -263,15 +438,18 @@ ChartStationModel LayOutChartStationModel(const ChartObservation& observation, c
     }
     if (inRange(observation.lowCloud, 1, 9))
         builder.stamp(ModelElement::LowCloud, sfLowCloud, *observation.lowCloud);
-    if (inRange(observation.presentWeather, kLeastPlottedPresentWeather, 99)) {
-        builder.stamp(ModelElement::PresentWeather, sfWeather, *observation.presentWeather);
+    if (const std::optional<int> ww = presentWeatherFile(observation)) {
+        builder.stamp(ModelElement::PresentWeather, sfWeather, *ww);
     }
-    const int pastSymbol1 = pastWeatherSymbol(observation.pastWeather1);
-    const int pastSymbol2 = pastWeatherSymbol(observation.pastWeather2);
-    if (pastSymbol1 >= 0) builder.stamp(ModelElement::PastWeather1, sfWeather, pastSymbol1);
+    const bool snow = SnowIndicated(observation);
+    const int w1 = pastWeatherAsW(observation, observation.pastWeather1);
+    const int w2 = pastWeatherAsW(observation, observation.pastWeather2);
+    const int pastFile1 = pastWeatherFile(w1, snow);
+    const int pastFile2 = pastWeatherFile(w2, snow);
+    if (pastFile1 >= 0) builder.stamp(ModelElement::PastWeather1, sfPastWeather, pastFile1);
     // W2 repeats W1 whenever one kind of weather filled the period; it is then plotted once.
-    if (pastSymbol2 >= 0 && observation.pastWeather2 != observation.pastWeather1) {
-        builder.stamp(ModelElement::PastWeather2, sfWeather, pastSymbol2);
+    if (pastFile2 >= 0 && pastFile2 != pastFile1) {
+        builder.stamp(ModelElement::PastWeather2, sfPastWeather, pastFile2);
     }
 
     if (const auto t = bounded(observation.airTemperatureC, kMostDegreesC)) {
@@ -300,5 +478,16 @@ ChartStationModel LayOutChartStationModel(const ChartObservation& observation, c
     if (inRange(observation.cloudBaseCode, 0, 9)) {
         builder.text(ModelElement::CloudBase, QString::number(*observation.cloudBaseCode));
     }
+    builder.clearOfWind();
     return std::move(builder).take();
+}
+
+int ShownElements(const ChartStationModel& model) {
+    std::vector<ModelElement> seen;
+    for (const ModelItem& item : model.items) {
+        if (item.element == ModelElement::StationMark || item.element == ModelElement::AutomaticMark)
+            continue;
+        if (std::find(seen.begin(), seen.end(), item.element) == seen.end()) seen.push_back(item.element);
+    }
+    return static_cast<int>(seen.size());
 }

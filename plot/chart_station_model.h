@@ -32,6 +32,7 @@ enum class ModelElement {
     CloudBase,         ///< h
     Calm,              ///< the circle around the station for a calm
     Wind,              ///< staff, pennants and barbs
+    AutomaticMark,     ///< the triangle under the station circle of an automatic station (ix 4-7)
 };
 
 /// How a part is drawn.
@@ -64,35 +65,43 @@ struct ChartStationModel {
     PixelBox box;
 };
 
-/// The chart's wind symbol: a staff from just outside the station circle, about half as long as the
+/// The chart's wind symbol: a staff from just outside the station circle, about a third as long as the
 /// 200 x 200 model's, with the same rules for pennants and barbs.
-inline constexpr WindBarbGeometry kChartBarb = {7.0, 34.0, 6.0, 3.0, 4.0, 3.0, 1.5, 10.0, 5.0, false};
-
-/// The ww symbol that stands for each past weather figure W (WMO 4561), -1 for none: W 0-2 describe the
-/// cloud cover and are not plotted.
-inline constexpr std::array<int, 10> kPastWeatherSymbol = {
-    -1,  // 0 cloud covering half the sky or less
-    -1,  // 1 cloud covering more than half the sky during part of the period
-    -1,  // 2 cloud covering more than half the sky throughout the period
-    31,  // 3 sandstorm, duststorm or blowing snow: the duststorm symbol
-    45,  // 4 fog or ice fog or thick haze: fog, sky invisible
-    51,  // 5 drizzle
-    61,  // 6 rain
-    71,  // 7 snow, or rain and snow mixed
-    80,  // 8 shower(s)
-    95,  // 9 thunderstorm(s)
-};
+inline constexpr WindBarbGeometry kChartBarb = {6.0, 22.0, 5.0, 2.5, 3.0, 2.0, 1.0, 8.0, 4.0, false};
 
 /// The lowest ww that is plotted: 00-03 only tell how the sky developed, and their circles beside the station
 /// circle would read as a second station.
 inline constexpr int kLeastPlottedPresentWeather = 4;
 
+/// The farthest, in pixels along each axis, that a figure is moved off its place to keep clear of the wind
+/// symbol.
+inline constexpr double kMostFigureShift = 16;
+
+/// Whether the report tells of snow, so that W 3 (and Wa 2, wawa 27-29) means blowing or drifting snow and
+/// not a duststorm or sandstorm: the air at 0 degC or below; snow or ice on the ground (sss or E'); or snow
+/// in the present weather (kSnowPresentWeather, kSnowAutomaticWeather) or in the other past weather figure
+/// (W 7, Wa 7). Otherwise dust or sand is taken, as a 3 most often means in warm, dry places.
+bool SnowIndicated(const ChartObservation& observation);
+
 /// Lays out the compact WMO station model around the station point (0, 0): N as the station circle's fill,
 /// TT upper left, TdTd lower left, PPP upper right, ppp and the tendency symbol right, ww left of the circle
 /// and VV beyond it, W1 (W2 when it differs) lower right after Nh, CL below with h under it, CM and CH above,
-/// and the wind symbol from the circle into the wind (a circle around it for a calm). `northAngleDegrees` is
-/// the screen direction of true north at the station (clockwise from +x; -90 when north is up); wind
-/// elements are drawn on the anticlockwise side south of the equator. Texts are measured with `metrics`,
-/// which must be those of the font the texts will be drawn in.
+/// and the wind symbol from the circle into the wind (a circle around it for a calm). An automatic station
+/// has a small triangle under its circle, and CL and h move down to make room for it. ww and W come from
+/// the manned station's tables, or through kAutomaticPresentWeather and kAutomaticPastWeatherAsW from the
+/// automatic station's. A figure or symbol that the wind symbol would cross is moved off its place, by the
+/// least shift (at most kMostFigureShift each way) that keeps it clear of the wind symbol and of the other
+/// parts; figures that belong together (VV with ww, ppp with the tendency, W1 with W2) move together.
+/// `northAngleDegrees` is the screen direction of true north at the station (clockwise from +x; -90 when
+/// north is up); wind elements are drawn on the anticlockwise side south of the equator. Texts are measured
+/// with `metrics`, which must be those of the font the texts will be drawn in (the chart uses a smaller font
+/// than its labels, kChartModelFontPixels).
 ChartStationModel LayOutChartStationModel(const ChartObservation& observation, const TextMetrics& metrics,
                                           double northAngleDegrees);
+
+/// The pixel size of the font the chart model's figures are drawn in.
+inline constexpr int kChartModelFontPixels = 9;
+
+/// How many of the observation's values the model shows (each element once, the wind once): the measure of
+/// a report's completeness that decluttering ranks by.
+int ShownElements(const ChartStationModel& model);

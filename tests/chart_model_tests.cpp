@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -11,6 +13,7 @@
 #include "platform/canvas.h"
 #include "platform/text_metrics.h"
 #include "plot/chart_station_model.h"
+#include "plot/weather_symbols.h"
 
 namespace {
 
@@ -21,8 +24,14 @@ constexpr TColor kGrey = 0x555555;
 constexpr TColor kDarkGrey = 0x333333;
 constexpr double kNorthUp = -90;
 
+QFont modelFont() {
+    QFont font = CanvasFont();
+    font.setPixelSize(kChartModelFontPixels);
+    return font;
+}
+
 ChartStationModel layOut(const ChartObservation& observation, double north = kNorthUp) {
-    return LayOutChartStationModel(observation, TextMetrics(CanvasFont()), north);
+    return LayOutChartStationModel(observation, TextMetrics(modelFont()), north);
 }
 
 std::vector<const ModelItem*> itemsOf(const ChartStationModel& model, ModelElement element) {
@@ -72,38 +81,41 @@ struct Place {
 };
 
 TEST(ChartStationModel, EachPartGoesToItsPlaceAroundTheStationCircle) {
-    const ChartStationModel model = layOut(everything());
+    // Without a wind symbol, every part stays on its place.
+    ChartObservation observation = everything();
+    observation.windDirectionDegrees.reset();
+    const ChartStationModel model = layOut(observation);
     const std::optional<double> none;
     const Place rows[] = {
         {ModelElement::CloudCover, "N fills the circle", ModelShape::Stamp, -5, 6, -5, 6, none, 0, {}, 4},
-        {ModelElement::HighCloud, "CH on top", ModelShape::Stamp, -8, 8, -35, -21, none, 0, {}, 1},
-        {ModelElement::MiddleCloud, "CM above the circle", ModelShape::Stamp, -8, 8, -21, -7, none, 0, {}, 3},
-        {ModelElement::LowCloud, "CL below the circle", ModelShape::Stamp, -8, 8, 7, 21, none, 0, {}, 5},
+        {ModelElement::HighCloud, "CH on top", ModelShape::Stamp, -8, 8, -34, -20, none, 0, {}, 1},
+        {ModelElement::MiddleCloud, "CM above the circle", ModelShape::Stamp, -8, 8, -20, -6, none, 0, {}, 3},
+        {ModelElement::LowCloud, "CL below the circle", ModelShape::Stamp, -8, 8, 6, 20, none, 0, {}, 5},
         {ModelElement::PresentWeather,
          "ww left of the circle",
          ModelShape::Stamp,
-         -28,
-         -7,
+         -29,
+         -8,
          -10,
          10,
          none,
          0,
          {},
          61},
-        {ModelElement::PastWeather1, "W1 lower right", ModelShape::Stamp, 19, 40, 11, 31, none, 0, {}, 61},
-        {ModelElement::PastWeather2, "W2 after W1", ModelShape::Stamp, 40, 61, 11, 31, none, 0, {}, 51},
-        {ModelElement::AirTemperature, "TT upper left", ModelShape::Text, none, -9, none, -11, none, kDarkRed,
+        {ModelElement::PastWeather1, "W1 lower right", ModelShape::Stamp, 14, 27, 8, 21, none, 0, {}, 6},
+        {ModelElement::PastWeather2, "W2 after W1", ModelShape::Stamp, 28, 41, 8, 21, none, 0, {}, 5},
+        {ModelElement::AirTemperature, "TT upper left", ModelShape::Text, none, -8, none, -11, none, kDarkRed,
          "26", 0},
-        {ModelElement::DewPoint, "TdTd lower left", ModelShape::Text, none, -9, 11, none, none, kDarkBlue,
+        {ModelElement::DewPoint, "TdTd lower left", ModelShape::Text, none, -8, 11, none, none, kDarkBlue,
          "21", 0},
-        {ModelElement::SeaLevelPressure, "PPP upper right", ModelShape::Text, 10, none, none, -11, none,
+        {ModelElement::SeaLevelPressure, "PPP upper right", ModelShape::Text, 9, none, none, -11, none,
          kGreen, "155", 0},
-        {ModelElement::PressureChange, "ppp right", ModelShape::Text, 10, none, none, none, 0, kGreen, "+12",
+        {ModelElement::PressureChange, "ppp right", ModelShape::Text, 9, none, none, none, 0, kGreen, "+12",
          0},
         {ModelElement::Visibility, "VV far left", ModelShape::Text, none, -30, none, none, 0, kGrey, "70", 0},
-        {ModelElement::LowCloudAmount, "Nh right of CL", ModelShape::Text, 10, none, none, none, 14,
-         kDarkGrey, "3", 0},
-        {ModelElement::CloudBase, "h under CL", ModelShape::Text, none, none, 23, none, none, kDarkGrey, "6",
+        {ModelElement::LowCloudAmount, "Nh right of CL", ModelShape::Text, 9, none, none, none, 13, kDarkGrey,
+         "3", 0},
+        {ModelElement::CloudBase, "h under CL", ModelShape::Text, none, none, 21, none, none, kDarkGrey, "6",
          0},
     };
     for (const Place& row : rows) {
@@ -128,7 +140,7 @@ TEST(ChartStationModel, EachPartGoesToItsPlaceAroundTheStationCircle) {
     EXPECT_NEAR((h.box.left + h.box.right) / 2, 0.5, 0.5) << "h is centred under the circle";
     const ModelItem& change = *itemsOf(model, ModelElement::PressureChange).front();
     const ModelItem& tendency = *itemsOf(model, ModelElement::Tendency).front();
-    EXPECT_EQ(tendency.box.left, change.box.right + 2) << "the tendency follows the change";
+    EXPECT_EQ(tendency.box.left, change.box.right + 1) << "the tendency follows the change";
     EXPECT_EQ(tendency.family, sfTendency);
     EXPECT_EQ(tendency.code, 2);
 
@@ -139,7 +151,7 @@ TEST(ChartStationModel, EachPartGoesToItsPlaceAroundTheStationCircle) {
     EXPECT_EQ(model.box.top, all.top);
     EXPECT_EQ(model.box.bottom, all.bottom);
     // The figures are placed by their ink: the cell begins above it by the gap between ascent and cap height.
-    const TextMetrics metrics(CanvasFont());
+    const TextMetrics metrics(modelFont());
     const ModelItem& t = *itemsOf(model, ModelElement::AirTemperature).front();
     EXPECT_EQ(t.y1, t.box.top - (metrics.Ascent() - metrics.CapHeight()));
     EXPECT_EQ(t.box.Width(), metrics.Advance(QStringLiteral("26")));
@@ -223,13 +235,16 @@ TEST(ChartStationModel, SymbolsComeFromTheirCodeTables) {
         {"ww 00-03 are not plotted", [](auto& o) { o.presentWeather = 3; }, ModelElement::PresentWeather, {}},
         {"ww out of table", [](auto& o) { o.presentWeather = 100; }, ModelElement::PresentWeather, {}},
         {"W 0-2 are not plotted", [](auto& o) { o.pastWeather1 = 2; }, ModelElement::PastWeather1, {}},
-        {"W 3 duststorm", [](auto& o) { o.pastWeather1 = 3; }, ModelElement::PastWeather1, 31},
-        {"W 4 fog", [](auto& o) { o.pastWeather1 = 4; }, ModelElement::PastWeather1, 45},
-        {"W 5 drizzle", [](auto& o) { o.pastWeather1 = 5; }, ModelElement::PastWeather1, 51},
-        {"W 6 rain", [](auto& o) { o.pastWeather1 = 6; }, ModelElement::PastWeather1, 61},
-        {"W 7 snow", [](auto& o) { o.pastWeather1 = 7; }, ModelElement::PastWeather1, 71},
-        {"W 8 shower", [](auto& o) { o.pastWeather1 = 8; }, ModelElement::PastWeather1, 80},
-        {"W 9 thunderstorm", [](auto& o) { o.pastWeather1 = 9; }, ModelElement::PastWeather1, 95},
+        {"W 3 in the warm: duststorm", [](auto& o) { o.pastWeather1 = 3; }, ModelElement::PastWeather1, 3,
+         sfPastWeather},
+        {"W 4 fog", [](auto& o) { o.pastWeather1 = 4; }, ModelElement::PastWeather1, 4, sfPastWeather},
+        {"W 5 drizzle", [](auto& o) { o.pastWeather1 = 5; }, ModelElement::PastWeather1, 5, sfPastWeather},
+        {"W 6 rain", [](auto& o) { o.pastWeather1 = 6; }, ModelElement::PastWeather1, 6, sfPastWeather},
+        {"W 7 snow", [](auto& o) { o.pastWeather1 = 7; }, ModelElement::PastWeather1, 7, sfPastWeather},
+        {"W 8 shower", [](auto& o) { o.pastWeather1 = 8; }, ModelElement::PastWeather1, 8, sfPastWeather},
+        {"W 9 thunderstorm", [](auto& o) { o.pastWeather1 = 9; }, ModelElement::PastWeather1, 9,
+         sfPastWeather},
+        {"W 10 is not a figure", [](auto& o) { o.pastWeather1 = 10; }, ModelElement::PastWeather1, {}},
         {"W2 that repeats W1 is plotted once",
          [](auto& o) {
              o.pastWeather1 = 6;
@@ -242,7 +257,72 @@ TEST(ChartStationModel, SymbolsComeFromTheirCodeTables) {
              o.pastWeather1 = 9;
              o.pastWeather2 = 8;
          },
-         ModelElement::PastWeather2, 80},
+         ModelElement::PastWeather2, 8, sfPastWeather},
+        {"wawa 63 heavy rain: ww 65",
+         [](auto& o) {
+             o.automaticWeather = true;
+             o.presentWeather = 63;
+         },
+         ModelElement::PresentWeather, 65},
+        {"wawa 02 is not plotted",
+         [](auto& o) {
+             o.automaticWeather = true;
+             o.presentWeather = 2;
+         },
+         ModelElement::PresentWeather,
+         {}},
+        {"wawa 06 is reserved",
+         [](auto& o) {
+             o.automaticWeather = true;
+             o.presentWeather = 6;
+         },
+         ModelElement::PresentWeather,
+         {}},
+        {"wawa 92 thunderstorm with showers: ww 95",
+         [](auto& o) {
+             o.automaticWeather = true;
+             o.presentWeather = 92;
+         },
+         ModelElement::PresentWeather, 95},
+        {"wawa 29 in the warm: duststorm",
+         [](auto& o) {
+             o.automaticWeather = true;
+             o.presentWeather = 29;
+         },
+         ModelElement::PresentWeather, 31},
+        {"wawa 29 below freezing: blowing snow",
+         [](auto& o) {
+             o.automaticWeather = true;
+             o.presentWeather = 29;
+             o.airTemperatureC = -4;
+         },
+         ModelElement::PresentWeather, 38},
+        {"Wa 4 precipitation: the dot of W 6",
+         [](auto& o) {
+             o.automaticWeather = true;
+             o.pastWeather1 = 4;
+         },
+         ModelElement::PastWeather1, 6, sfPastWeather},
+        {"Wa 3 fog: W 4",
+         [](auto& o) {
+             o.automaticWeather = true;
+             o.pastWeather1 = 3;
+         },
+         ModelElement::PastWeather1, 4, sfPastWeather},
+        {"Wa 2 blowing, on snow: W 3 as blowing snow",
+         [](auto& o) {
+             o.automaticWeather = true;
+             o.pastWeather1 = 2;
+             o.snowOnGround = true;
+         },
+         ModelElement::PastWeather1, kBlowingSnowPastWeatherFile, sfPastWeather},
+        {"Wa 0 is not plotted",
+         [](auto& o) {
+             o.automaticWeather = true;
+             o.pastWeather1 = 0;
+         },
+         ModelElement::PastWeather1,
+         {}},
         {"N 8", [](auto& o) { o.totalCloudOktas = 8; }, ModelElement::CloudCover, 8, sfCloudCover},
         {"N '/'", [](auto& o) { o.totalCloudOktas = 10; }, ModelElement::CloudCover, 10, sfCloudCover},
         {"CL 0 is no cloud", [](auto& o) { o.lowCloud = 0; }, ModelElement::LowCloud, {}, sfLowCloud},
@@ -305,22 +385,22 @@ TEST(ChartStationModel, TheWindPointsIntoTheWindFromTheCircle) {
          kNorthUp,
          50,
          false,
-         {{7, 0, 34, 0}, {34, 0, 37, 9}}},
+         {{6, 0, 22, 0}, {22, 0, 24, 7}}},
         {"south of the equator the barb goes above",
          90.0,
          10.0,
          kNorthUp,
          -50,
          false,
-         {{7, 0, 34, 0}, {34, 0, 37, -9}}},
+         {{6, 0, 22, 0}, {22, 0, 24, -7}}},
         {"north wind on a map turned so north points right",
          360.0,
          10.0,
          0,
          50,
          false,
-         {{7, 0, 34, 0}, {34, 0, 37, 9}}},
-        {"1.5 kt: a bare staff", 180.0, 1.5, kNorthUp, 50, false, {{0, 7, 0, 34}}},
+         {{6, 0, 22, 0}, {22, 0, 24, 7}}},
+        {"1.5 kt: a bare staff", 180.0, 1.5, kNorthUp, 50, false, {{0, 6, 0, 22}}},
     };
     for (const WindCase& row : rows) {
         ChartObservation observation;
@@ -343,17 +423,197 @@ TEST(ChartStationModel, TheWindPointsIntoTheWindFromTheCircle) {
     }
 }
 
-TEST(ChartStationModel, TheChartBarbFollowsTheStationModelsRulesAtHalfTheLength) {
+TEST(ChartStationModel, TheChartBarbFollowsTheStationModelsRulesAtAThirdOfTheLength) {
     // 65 kt: a pennant, a full barb and a half barb, from the free end inwards.
     const std::vector<BarbLine> lines = WindBarbLines(65, 0, 0, 0, kChartBarb);
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0].x1, 7);
-    EXPECT_EQ(lines[0].x2, 34);
-    EXPECT_EQ(lines[1].x1, 37) << "the pennant's base reaches half a base past the end";
-    EXPECT_EQ(lines[3].x1, 37);
-    EXPECT_EQ(lines[3].x2, 31);
-    EXPECT_EQ(lines[4].x1, 28) << "the full barb one pennant step in";
-    EXPECT_EQ(lines[5].x1, 24) << "the half barb one barb step further";
+    EXPECT_EQ(lines[0].x1, 6);
+    EXPECT_EQ(lines[0].x2, 22);
+    EXPECT_EQ(lines[1].x1, 24) << "the pennant's base reaches half a base past the end";
+    EXPECT_EQ(lines[3].x1, 24);
+    EXPECT_EQ(lines[3].x2, 19);
+    EXPECT_EQ(lines[4].x1, 17) << "the full barb one pennant step in";
+    EXPECT_EQ(lines[5].x1, 14) << "the half barb one barb step further";
+}
+
+// W 3 is a duststorm or blowing snow; the report decides which.
+TEST(ChartStationModel, PastWeatherThreeIsBlowingSnowWhereTheReportTellsOfSnow) {
+    struct Row {
+        const char* name;
+        std::function<void(ChartObservation&)> set;
+        bool snow;
+    };
+    const Row rows[] = {
+        {"nothing said: a duststorm", [](auto&) {}, false},
+        {"warm and dry", [](auto& o) { o.airTemperatureC = 31; }, false},
+        {"air at 0 degC", [](auto& o) { o.airTemperatureC = 0; }, true},
+        {"a mountain station in January", [](auto& o) { o.airTemperatureC = -12.5; }, true},
+        {"snow on the ground", [](auto& o) { o.snowOnGround = true; }, true},
+        {"ww 38 blowing snow", [](auto& o) { o.presentWeather = 38; }, true},
+        {"ww 71 snow", [](auto& o) { o.presentWeather = 71; }, true},
+        {"ww 85 snow showers", [](auto& o) { o.presentWeather = 85; }, true},
+        {"ww 31 duststorm", [](auto& o) { o.presentWeather = 31; }, false},
+        {"ww 61 rain", [](auto& o) { o.presentWeather = 61; }, false},
+        {"W2 7 snow", [](auto& o) { o.pastWeather2 = 7; }, true},
+        {"Wa 2 with wawa 71 snow",
+         [](auto& o) {
+             o.automaticWeather = true;
+             o.pastWeather1 = 2;
+             o.presentWeather = 71;
+         },
+         true},
+        {"Wa 2 with wawa 38, which is no snow figure in its table",
+         [](auto& o) {
+             o.automaticWeather = true;
+             o.pastWeather1 = 2;
+             o.presentWeather = 38;
+         },
+         false},
+        {"temperature not a number", [](auto& o) { o.airTemperatureC = std::nan(""); }, false},
+    };
+    for (const Row& row : rows) {
+        ChartObservation observation;
+        observation.pastWeather1 = 3;
+        row.set(observation);
+        EXPECT_EQ(SnowIndicated(observation), row.snow) << row.name;
+        const std::vector<const ModelItem*> found = itemsOf(layOut(observation), ModelElement::PastWeather1);
+        ASSERT_EQ(found.size(), 1u) << row.name;
+        EXPECT_EQ(found.front()->family, sfPastWeather) << row.name;
+        EXPECT_EQ(found.front()->code, row.snow ? kBlowingSnowPastWeatherFile : 3) << row.name;
+    }
+}
+
+// Every wawa of code table 4680 and every Wa of 4531 that names weather has a symbol; each row of the wawa
+// table maps a figure of the table once, to a ww or W with a file.
+TEST(ChartStationModel, AutomaticWeatherFiguresAllHaveSymbols) {
+    const std::vector<int> withoutSymbol = {0, 1, 2, 3};  // no significant weather; how the sky developed
+    std::vector<int> seen;
+    for (const AutomaticWeatherRow& row : kAutomaticPresentWeather) {
+        EXPECT_TRUE(std::find(seen.begin(), seen.end(), row.wawa) == seen.end()) << "wawa " << row.wawa;
+        seen.push_back(row.wawa);
+        EXPECT_TRUE(SymbolFilePath(sfWeather, row.ww).has_value()) << "wawa " << row.wawa;
+        EXPECT_GE(row.ww, kLeastPlottedPresentWeather) << "wawa " << row.wawa;
+        EXPECT_TRUE(SymbolFilePath(sfWeather, row.wwWhenSnow).has_value()) << "wawa " << row.wawa;
+    }
+    // The figures code table 4680 gives a meaning (the rest are reserved).
+    const std::vector<int> table = {0,  1,  2,  3,  4,  5,  10, 11, 12, 18, 20, 21, 22, 23, 24, 25,
+                                    26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 40, 41, 42, 43, 44, 45,
+                                    46, 47, 48, 50, 51, 52, 53, 54, 55, 56, 57, 58, 60, 61, 62, 63,
+                                    64, 65, 66, 67, 68, 70, 71, 72, 73, 74, 75, 76, 77, 78, 80, 81,
+                                    82, 83, 84, 85, 86, 87, 89, 90, 91, 92, 93, 94, 95, 96, 99};
+    for (const int wawa : table) {
+        const bool listed = std::find(seen.begin(), seen.end(), wawa) != seen.end();
+        const bool none = std::find(withoutSymbol.begin(), withoutSymbol.end(), wawa) != withoutSymbol.end();
+        EXPECT_NE(listed, none) << "wawa " << wawa;
+    }
+    for (int wa = 1; wa <= 9; ++wa) {
+        const int w = kAutomaticPastWeatherAsW[static_cast<std::size_t>(wa)];
+        EXPECT_TRUE(SymbolFilePath(sfPastWeather, kPastWeatherFile[static_cast<std::size_t>(w)]).has_value())
+            << "Wa " << wa;
+    }
+}
+
+TEST(ChartStationModel, AnAutomaticStationHasATriangleUnderItsCircle) {
+    ChartObservation manned = everything();
+    manned.windDirectionDegrees.reset();
+    ChartObservation automatic = manned;
+    automatic.automaticStation = true;
+    const ChartStationModel mannedModel = layOut(manned);
+    const ChartStationModel automaticModel = layOut(automatic);
+    EXPECT_TRUE(itemsOf(mannedModel, ModelElement::AutomaticMark).empty());
+    const std::vector<const ModelItem*> sides = itemsOf(automaticModel, ModelElement::AutomaticMark);
+    ASSERT_EQ(sides.size(), 3u);
+    PixelBox mark;
+    for (const ModelItem* side : sides) mark = mark.United(side->box);
+    const ModelItem& circle = *itemsOf(automaticModel, ModelElement::CloudCover).front();
+    EXPECT_EQ(mark.top, circle.box.bottom) << "just under the circle";
+    EXPECT_NEAR((mark.left + mark.right) / 2, 0.5, 0.5) << "centred on it";
+    // CL and h make room for it; nothing else moves.
+    for (const ModelElement element : {ModelElement::LowCloud, ModelElement::CloudBase}) {
+        const PixelBox moved = itemsOf(automaticModel, element).front()->box;
+        EXPECT_GE(moved.top, mark.bottom);
+        EXPECT_EQ(moved.top, itemsOf(mannedModel, element).front()->box.top + 5);
+    }
+    EXPECT_EQ(itemsOf(automaticModel, ModelElement::PresentWeather).front()->box.top,
+              itemsOf(mannedModel, ModelElement::PresentWeather).front()->box.top);
+}
+
+// The parts the wind symbol must not cross: all but the station circle and the wind symbol itself.
+bool isFigure(const ModelItem& item) {
+    return item.element != ModelElement::Wind && item.element != ModelElement::CloudCover &&
+           item.element != ModelElement::StationMark && item.element != ModelElement::Calm;
+}
+
+TEST(ChartStationModel, NoWindSymbolCrossesAFigureAndNoFiguresOverlap) {
+    int moved = 0;
+    for (const bool automatic : {false, true}) {
+        for (const double latitude : {50.0, -50.0}) {
+            for (const double speed : {2.0, 5.0, 15.0, 65.0, 115.0}) {
+                for (int tens = 1; tens <= 36; ++tens) {
+                    ChartObservation observation = everything();
+                    observation.automaticStation = automatic;
+                    observation.airTemperatureC = -12.5;  // the widest figures
+                    observation.dewPointC = -15.5;
+                    observation.pressureChangeHpa = -12.3;
+                    observation.latitude = latitude;
+                    observation.windDirectionDegrees = tens * 10;
+                    observation.windSpeedKnots = speed;
+                    const ChartStationModel model = layOut(observation);
+                    const std::string name = std::to_string(tens * 10) + " degrees at " +
+                                             std::to_string(speed) + " kt, latitude " +
+                                             std::to_string(latitude) + (automatic ? ", automatic" : "");
+                    std::vector<PixelSegment> wind;
+                    for (const ModelItem* line : itemsOf(model, ModelElement::Wind))
+                        wind.push_back({line->x1, line->y1, line->x2, line->y2});
+                    ASSERT_FALSE(wind.empty()) << name;
+                    const ModelItem& circle = *itemsOf(model, ModelElement::CloudCover).front();
+                    for (std::size_t i = 0; i < model.items.size(); ++i) {
+                        const ModelItem& item = model.items[i];
+                        if (!isFigure(item)) continue;
+                        for (const PixelSegment& line : wind) {
+                            EXPECT_FALSE(SegmentReaches(line, item.box))
+                                << name << ": the wind crosses element " << static_cast<int>(item.element);
+                        }
+                        EXPECT_FALSE(circle.box.Overlaps(item.box)) << name;
+                        for (std::size_t j = i + 1; j < model.items.size(); ++j) {
+                            const ModelItem& other = model.items[j];
+                            if (!isFigure(other) || other.element == item.element) continue;
+                            EXPECT_FALSE(item.box.Overlaps(other.box))
+                                << name << ": elements " << static_cast<int>(item.element) << " and "
+                                << static_cast<int>(other.element);
+                        }
+                        EXPECT_TRUE(model.box.Contains(item.box)) << name;
+                    }
+                    const ChartStationModel still = [&] {
+                        ChartObservation calm = observation;
+                        calm.windDirectionDegrees.reset();
+                        return layOut(calm);
+                    }();
+                    for (std::size_t i = 0, j = 0; i < model.items.size(); ++i) {
+                        if (model.items[i].element == ModelElement::Wind) continue;
+                        moved += model.items[i].box.left != still.items[j].box.left ||
+                                 model.items[i].box.top != still.items[j].box.top;
+                        ++j;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(moved, 0) << "some figure had to make way";
+}
+
+// The whole model, every figure reported, fits a box of 82 x 62 pixels (it was 103 x 66); without VV and
+// W2, which most reports lack, 68 across (less in ink, since few weather symbols fill their stamps).
+TEST(ChartStationModel, TheModelIsCompact) {
+    ChartObservation observation = everything();
+    observation.windDirectionDegrees.reset();
+    const ChartStationModel full = layOut(observation);
+    EXPECT_LE(full.box.Width(), 82);
+    EXPECT_LE(full.box.Height(), 62);
+    observation.visibilityCode.reset();
+    observation.pastWeather2.reset();
+    const ChartStationModel usual = layOut(observation);
+    EXPECT_LE(usual.box.Width(), 68);
 }
 
 }  // namespace

@@ -28,10 +28,12 @@
 #include "chart/graticule.h"
 #include "chart/map_layers.h"
 #include "chart/map_projection.h"
+#include "decode/bulletin_reader.h"
 #include "decode/report_decoder.h"
 #include "observation/station_table.h"
 #include "plot/symbol_store.h"
 #include "tests/comma_locale.h"
+#include "tests/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -282,54 +284,120 @@ TEST(Clipping, CutsRingsAndLinesToTheRectangle) {
     EXPECT_EQ(dense, QPolygonF({{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
 }
 
-TEST(Declutter, NoTwoKeptModelsOverlapAndTheEarlierWins) {
+// A model of one box at (x, y), with an optional line from its corner.
+DeclutterModel boxModel(double x, double y, double width, double height, int priority = 0,
+                        std::optional<PixelSegment> line = std::nullopt) {
+    DeclutterModel model;
+    model.x = x;
+    model.y = y;
+    model.box = {x, y, x + width, y + height};
+    model.footprint.boxes = {model.box};
+    if (line) {
+        model.footprint.lines = {*line};
+        model.box = model.box.United({std::min(line->x1, line->x2), std::min(line->y1, line->y2),
+                                      std::max(line->x1, line->x2) + 1, std::max(line->y1, line->y2) + 1});
+    }
+    model.priority = priority;
+    return model;
+}
+
+bool footprintsMeet(const ModelFootprint& a, const ModelFootprint& b, double gap) {
+    for (const PixelBox& box : a.boxes) {
+        for (const PixelBox& other : b.boxes) {
+            if (box.Grown(gap).Overlaps(other)) return true;
+        }
+        for (const PixelSegment& line : b.lines) {
+            if (SegmentReaches(line, box.Grown(gap))) return true;
+        }
+    }
+    for (const PixelSegment& line : a.lines) {
+        for (const PixelBox& other : b.boxes) {
+            if (SegmentReaches(line, other.Grown(gap))) return true;
+        }
+        for (const PixelSegment& other : b.lines) {
+            if (SegmentsMeet(line, other)) return true;
+        }
+    }
+    return false;
+}
+
+TEST(Declutter, NoTwoKeptModelsMeetAndTheMoreCompleteWins) {
     const PixelBox frame{0, 0, 1000, 800};
     std::mt19937 random(7);
     std::uniform_real_distribution<double> x(-40, 1000);
     std::uniform_real_distribution<double> y(-40, 800);
-    std::vector<std::optional<PixelBox>> boxes;
+    std::uniform_int_distribution<int> priority(0, 5);
+    std::vector<std::optional<DeclutterModel>> models;
     for (int i = 0; i < 2000; ++i) {
         const double left = std::floor(x(random));
         const double top = std::floor(y(random));
-        boxes.push_back(PixelBox{left, top, left + 90, top + 70});
+        // An L of two boxes and a wind line, so that models can interlock.
+        DeclutterModel model = boxModel(left, top, 40, 20, priority(random),
+                                        PixelSegment{left + 40, top + 20, left + 60, top + 50});
+        model.footprint.boxes.push_back({left, top + 20, left + 15, top + 60});
+        model.box = model.box.United(model.footprint.boxes.back());
+        models.push_back(model);
     }
-    boxes.push_back(std::nullopt);
-    const std::vector<DeclutterOutcome> outcomes = Declutter(boxes, frame, 1);
-    std::vector<PixelBox> kept;
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
+    models.push_back(std::nullopt);
+    const std::vector<DeclutterOutcome> outcomes = Declutter(models, frame, 1, 0);
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < models.size(); ++i) {
         if (outcomes[i] != DeclutterOutcome::Kept) continue;
-        EXPECT_TRUE(frame.Contains(*boxes[i])) << i;
-        for (const PixelBox& other : kept) ASSERT_FALSE(other.Grown(1).Overlaps(*boxes[i])) << i;
-        kept.push_back(*boxes[i]);
+        EXPECT_TRUE(frame.Contains(models[i]->box)) << i;
+        for (const std::size_t other : kept)
+            ASSERT_FALSE(footprintsMeet(models[other]->footprint, models[i]->footprint, 1))
+                << i << " meets " << other << " at " << models[other]->x << "," << models[other]->y << " vs "
+                << models[i]->x << "," << models[i]->y << " p " << models[other]->priority << " "
+                << models[i]->priority;
+        kept.push_back(i);
     }
-    EXPECT_GT(kept.size(), 50u);
+    EXPECT_GT(kept.size(), 80u);
     EXPECT_EQ(outcomes.back(), DeclutterOutcome::NoModel);
-    for (std::size_t i = 0; i < boxes.size() - 1; ++i) {
-        if (outcomes[i] == DeclutterOutcome::Overlapping) {
-            // What it collides with was kept before it.
+    for (std::size_t i = 0; i + 1 < models.size(); ++i) {
+        if (!frame.Contains(models[i]->box)) {
+            EXPECT_EQ(outcomes[i], DeclutterOutcome::CrossingFrame) << i;
+        } else if (outcomes[i] == DeclutterOutcome::Overlapping) {
+            // What it meets was kept, and is at least as complete.
             bool blocked = false;
-            for (std::size_t j = 0; j < i && !blocked; ++j) {
-                blocked = outcomes[j] == DeclutterOutcome::Kept && boxes[j]->Grown(1).Overlaps(*boxes[i]);
+            for (const std::size_t j : kept) {
+                blocked = blocked || (footprintsMeet(models[j]->footprint, models[i]->footprint, 1) &&
+                                      models[j]->priority >= models[i]->priority);
             }
             EXPECT_TRUE(blocked) << i;
         }
-        if (!frame.Contains(*boxes[i])) {
-            EXPECT_EQ(outcomes[i], DeclutterOutcome::CrossingFrame) << i;
-        }
     }
-    EXPECT_EQ(Declutter(boxes, frame, 1), outcomes) << "the same boxes, the same choice";
+    EXPECT_EQ(Declutter(models, frame, 1, 0), outcomes) << "the same models, the same choice";
+}
 
-    // Of two models in one place the first is drawn, whichever it is; models merely touching both are, with
-    // no gap asked for.
-    const std::vector<std::optional<PixelBox>> pair = {PixelBox{10, 10, 50, 50}, PixelBox{20, 20, 60, 60},
-                                                       PixelBox{50, 10, 90, 50}};
-    EXPECT_EQ(Declutter(pair, frame, 0),
-              (std::vector<DeclutterOutcome>{DeclutterOutcome::Kept, DeclutterOutcome::Overlapping,
-                                             DeclutterOutcome::Kept}));
-    EXPECT_EQ(Declutter({pair[1], pair[0]}, frame, 0),
-              (std::vector<DeclutterOutcome>{DeclutterOutcome::Kept, DeclutterOutcome::Overlapping}));
-    EXPECT_EQ(Declutter(pair, frame, 1)[2], DeclutterOutcome::Overlapping)
-        << "a gap keeps touching models apart";
+TEST(Declutter, RanksByCompletenessThenCrowdingThenInputOrder) {
+    const PixelBox frame{0, 0, 1000, 800};
+    const auto outcomesOf = [&](const std::vector<std::optional<DeclutterModel>>& models, double gap = 0,
+                                double spacing = 0) { return Declutter(models, frame, gap, spacing); };
+    using O = DeclutterOutcome;
+    // Two models in one place: the more complete one is drawn, wherever it comes.
+    EXPECT_EQ(outcomesOf({boxModel(10, 10, 40, 40, 3), boxModel(20, 20, 40, 40, 5)}),
+              (std::vector<O>{O::Overlapping, O::Kept}));
+    // Of equals, the earlier.
+    EXPECT_EQ(outcomesOf({boxModel(10, 10, 40, 40, 3), boxModel(20, 20, 40, 40, 3)}),
+              (std::vector<O>{O::Kept, O::Overlapping}));
+    // Of equals, the one between two others gives way to both, though it comes first.
+    EXPECT_EQ(outcomesOf({boxModel(45, 10, 40, 40), boxModel(10, 10, 40, 40), boxModel(80, 10, 40, 40)}),
+              (std::vector<O>{O::Overlapping, O::Kept, O::Kept}));
+    // Touching boxes both stay with no gap asked for, not with one.
+    const std::vector<std::optional<DeclutterModel>> touching = {boxModel(10, 10, 40, 40),
+                                                                 boxModel(50, 10, 40, 40)};
+    EXPECT_EQ(outcomesOf(touching), (std::vector<O>{O::Kept, O::Kept}));
+    EXPECT_EQ(outcomesOf(touching, 1)[1], O::Overlapping);
+    // Boxes that overlap while their parts do not: both, the one's wind line passing the other's part.
+    DeclutterModel hook = boxModel(10, 10, 20, 20, 0, PixelSegment{30, 30, 60, 30});
+    DeclutterModel under = boxModel(35, 0, 20, 25);
+    EXPECT_TRUE(hook.box.Overlaps(under.box));
+    EXPECT_EQ(outcomesOf({hook, under}, 1), (std::vector<O>{O::Kept, O::Kept}));
+    // A wind line across another's part keeps them apart; so does a station within the spacing.
+    DeclutterModel across = boxModel(35, 20, 20, 20);
+    EXPECT_EQ(outcomesOf({hook, across}, 1), (std::vector<O>{O::Kept, O::Overlapping}));
+    EXPECT_EQ(outcomesOf({hook, under}, 1, 30), (std::vector<O>{O::Kept, O::Overlapping}));
+    EXPECT_EQ(outcomesOf({hook, under}, 1, 20), (std::vector<O>{O::Kept, O::Kept}));
 }
 
 TEST(MapLayers, ReadsOnlyWhatMeetsTheWindow) {
@@ -633,12 +701,13 @@ TEST(RenderChart, ADenseChartIsDeclutteredTheSameWayEveryTime) {
     ASSERT_TRUE(first.errors.empty()) << first.errors.front();
     EXPECT_GT(first.drawn, 20);
     EXPECT_EQ(first.drawn + first.leftOut + first.outsideMap, 600);
-    std::vector<PixelBox> drawn;
+    std::vector<const StationPlacement*> drawn;
     for (const StationPlacement& placement : first.placements) {
         if (placement.outcome != StationOutcome::Drawn) continue;
         EXPECT_TRUE(first.frame.Contains(placement.box));
-        for (const PixelBox& other : drawn) ASSERT_FALSE(other.Overlaps(placement.box));
-        drawn.push_back(placement.box);
+        for (const StationPlacement* other : drawn)
+            ASSERT_FALSE(footprintsMeet(other->footprint, placement.footprint, 0));
+        drawn.push_back(&placement);
     }
     const ChartResult again = RenderChart(request, ChartFormat::Png);
     EXPECT_EQ(again.bytes, first.bytes);
@@ -789,6 +858,33 @@ TEST(RenderChart, NoAnalysisWhenNoneIsAskedOrTooFewStationsReport) {
     EXPECT_TRUE(sparse.analysisMarks.empty());
 }
 
+// The Cuban bulletins at the default size: the most complete reports, spread over the island, none touching
+// another's figures or crossed by another's barb.
+TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
+    ChartRequest request;
+    const StationTable table = StationTable::Load("data/stations.tsv");
+    for (const BulletinReport& report : ReadBulletinReports(readFile("tests/data/WX.00"))) {
+        if (report.nil) continue;
+        ChartObservation observation = ChartObservationOf(DecodeReport(report.text), table);
+        if (!std::isnan(observation.latitude)) request.stations.push_back(observation);
+    }
+    ASSERT_EQ(request.stations.size(), 60u);
+    const ChartResult result = RenderChart(request, ChartFormat::Svg);
+    ASSERT_TRUE(result.errors.empty()) << result.errors.front();
+    // Room kept for a model at the area's edges leaves some 17 of the 60 a place at this size.
+    EXPECT_GE(result.drawn, 17);
+    EXPECT_EQ(result.drawn + result.leftOut, 60);
+    std::vector<const StationPlacement*> drawn;
+    for (const StationPlacement& placement : result.placements) {
+        if (placement.outcome != StationOutcome::Drawn) continue;
+        for (const StationPlacement* other : drawn) {
+            EXPECT_FALSE(footprintsMeet(other->footprint, placement.footprint, 1));
+            EXPECT_GE(std::hypot(other->x - placement.x, other->y - placement.y), 30);
+        }
+        drawn.push_back(&placement);
+    }
+}
+
 TEST(RenderChart, AMissingSymbolFileIsReportedOnceInTheLoadersWords) {
     const SymbolTree tree({"res/ccov/4.bmp"});
     ChartRequest request;
@@ -840,8 +936,8 @@ TEST(ChartObservationOf, PlacesTheReportAndTakesWhatTheModelDraws) {
          kNaN, 8, 0.0, 0.0, std::nullopt},
         {"variable direction: the flag, no direction", "AAXX 31001 78325 31470 89905=", 23.1, -82.3, 8,
          std::nullopt, 5 * kKnotsPerMetrePerSecond, std::nullopt, true},
-        {"automatic station (ix 7): no weather symbols", "AAXX 31001 78325 37470 22005 70211=", 23.1, -82.3,
-         2, 200.0, 5 * kKnotsPerMetrePerSecond, std::nullopt},
+        {"automatic station (ix 7): wawa as sent", "AAXX 31001 78325 37470 22005 70211=", 23.1, -82.3, 2,
+         200.0, 5 * kKnotsPerMetrePerSecond, 2},
         // Knots kept as sent: through m/s and back, 49 kt came out a hair under and lost its pennant.
         {"knots as reported", "AAXX 31004 78325 31470 82049=", 23.1, -82.3, 8, 200.0, 49.0, std::nullopt},
         {"wind unit unknown: no speed", "AAXX 3100/ 78325 31470 22005=", 23.1, -82.3, 2, 200.0, std::nullopt,
@@ -862,6 +958,33 @@ TEST(ChartObservationOf, PlacesTheReportAndTakesWhatTheModelDraws) {
         EXPECT_EQ(o.windSpeedKnots, row.speedKnots) << row.name;
         EXPECT_EQ(o.presentWeather, row.presentWeather) << row.name;
         EXPECT_EQ(o.windVariable, row.variable) << row.name;
+    }
+}
+
+// Which tables the weather figures come from, whether the station is automatic, whether snow lies.
+TEST(ChartObservationOf, TellsAutomaticStationsAndSnowOnTheGround) {
+    const struct Row {
+        const char* name;
+        const char* report;
+        bool automaticStation;
+        bool automaticWeather;
+        bool snowOnGround;
+    } rows[] = {
+        {"manned (ix 1)", "AAXX 31001 78325 11470 22005 70211=", false, false, false},
+        {"automatic with the manned tables (ix 4)", "AAXX 31001 78325 14470 22005 70211=", true, false,
+         false},
+        {"automatic with its own tables (ix 7)", "AAXX 31001 78325 17470 22005 70211=", true, true, false},
+        {"automatic without a 7-group (ix 6)", "AAXX 31001 78325 16470 22005=", true, true, false},
+        {"snow depth", "AAXX 31001 78325 11470 22005 333 47012=", false, false, true},
+        {"snow depth less than half a centimetre", "AAXX 31001 78325 11470 22005 333 4/997=", false, false,
+         true},
+        {"state of the ground without snow", "AAXX 31001 78325 11470 22005 333 30010=", false, false, false},
+    };
+    for (const Row& row : rows) {
+        const ChartObservation o = ChartObservationOf(DecodeReport(row.report), StationTable());
+        EXPECT_EQ(o.automaticStation, row.automaticStation) << row.name;
+        EXPECT_EQ(o.automaticWeather, row.automaticWeather) << row.name;
+        EXPECT_EQ(o.snowOnGround, row.snowOnGround) << row.name;
     }
 }
 

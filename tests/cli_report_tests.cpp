@@ -516,12 +516,12 @@ TEST(ChartCli, ChartsTheBulletinsAndListsWhatItCannotPlace) {
     for (auto it = std::sregex_iterator(chart.begin(), chart.end(), group); it != std::sregex_iterator();
          ++it) {
         EXPECT_TRUE(drawn.insert((*it)[1].str()).second) << (*it)[1].str() << " drawn twice";
-        if ((*it)[1].str() == "78310") {  // Cabo San Antonio, 21.87 N 84.95 W
-            EXPECT_EQ((*it)[2].str(), "21.87");
-            EXPECT_EQ((*it)[3].str(), "-84.95");
+        if ((*it)[1].str() == "78360") {  // Cabo Cruz, 19.85 N 77.23 W
+            EXPECT_EQ((*it)[2].str(), "19.85");
+            EXPECT_EQ((*it)[3].str(), "-77.23");
         }
     }
-    EXPECT_TRUE(drawn.contains("78310"));
+    EXPECT_TRUE(drawn.contains("78360"));
     std::smatch footer;
     ASSERT_TRUE(
         std::regex_search(chart, footer, std::regex("([0-9]+) station models drawn; ([0-9]+) left out")));
@@ -530,6 +530,21 @@ TEST(ChartCli, ChartsTheBulletinsAndListsWhatItCannotPlace) {
     EXPECT_EQ(drawn.size() + std::stoul(footer[2].str()), 60u);
     EXPECT_NE(chart.find("6 without a known position"), std::string::npos);
     EXPECT_NE(chart.find("SMCU20/SMCU40 MUHV 310000: 2022-03-31 00:00 UTC"), std::string::npos);
+
+    // --verbose names each station left out, none of them drawn.
+    const CliResult verbose =
+        runCli(RunChartCli, {"--verbose", "-o", svg.string(), "--date", "2022-03", kCubanBulletins}, "");
+    ASSERT_EQ(verbose.exitCode, kExitOk) << verbose.err;
+    const std::regex leftOut(
+        "vantrel-cli chart: left out for lack of room: ([0-9]+) \\(pixel [0-9]+,[0-9]+\\)");
+    std::size_t listed = 0;
+    for (const std::string& line : linesOf(verbose.err)) {
+        std::smatch match;
+        if (!std::regex_match(line, match, leftOut)) continue;
+        ++listed;
+        EXPECT_FALSE(drawn.contains(match[1].str())) << line;
+    }
+    EXPECT_EQ(listed, std::stoul(footer[2].str()));
 }
 
 // Of bulletins of several times, one time is drawn, each station once in its current version; the footer
@@ -748,9 +763,11 @@ TEST(ChartCli, ReadsTheStationTableFromStandardInputAndFailsOnMissingData) {
                            "index (1 to 5 digits); the row is skipped"),
         std::string::npos)
         << fromInput.err;
-    // The table from standard input moved Cabo San Antonio to Spain.
+    // The table from standard input moved 78310 and 78315 to Spain, a degree apart: the one
+    // of them that decluttering keeps is drawn there.
     const std::string moved = readFile(folder / "moved.svg");
-    EXPECT_NE(moved.find("data-station=\"78310\" data-lat=\"41\" data-lon=\"-4\""), std::string::npos);
+    EXPECT_TRUE(moved.find("data-station=\"78310\" data-lat=\"41\" data-lon=\"-4\"") != std::string::npos ||
+                moved.find("data-station=\"78315\" data-lat=\"40\" data-lon=\"-3\"") != std::string::npos);
 
     // A folder with the symbols but no map data: the chart without land, and exit 1.
     const fs::path bare = folder / "bare";

@@ -168,6 +168,15 @@ TEST(SymbolFiles, SeparateMarksStayApartAndJoinedOnesJoin) {
         {sfHighCloud, 4, 1, "line running into its hook"},
         {sfHighCloud, 6, 1, "line running into its hook, on its base"},
         {sfHighCloud, 9, 1, "line running into its hook, over the cups"},
+        // Past weather: one sign each, where the present weather's symbols show two or three.
+        {sfPastWeather, 3, 1, "the S crossed by its wind arrow"},
+        {sfPastWeather, 4, 3, "three fog lines"},
+        {sfPastWeather, 5, 1, "one comma"},
+        {sfPastWeather, 6, 1, "one dot"},
+        {sfPastWeather, 7, 1, "one star"},
+        {sfPastWeather, 8, 1, "one shower triangle"},
+        {sfPastWeather, 9, 1, "one thunderstorm"},
+        {sfPastWeather, kBlowingSnowPastWeatherFile, 1, "the wind arrow crossed by the arrow of raised snow"},
     };
     const std::vector<SymbolImage> symbols = RenderSymbols();
     for (const Row& row : rows) {
@@ -200,5 +209,21 @@ TEST(SymbolFiles, SymbolsOfOnePhenomenonShareItsInk) {
         const std::set<QRgb> colours = inks(symbol->image);
         EXPECT_EQ(colours.size(), 1u) << symbol->label << ": " << row.why;
         EXPECT_EQ(colours, inks(other->image)) << symbol->label << ": " << row.why;
+    }
+}
+
+// The chart's past weather signs take the ink of the present weather of the same phenomenon.
+TEST(SymbolFiles, PastWeatherSharesThePresentWeathersInks) {
+    const struct Row {
+        int past;
+        int present;
+    } rows[] = {{3, 31}, {4, 45}, {5, 51}, {6, 61},
+                {7, 71}, {8, 80}, {9, 17}, {kBlowingSnowPastWeatherFile, 38}};
+    const std::vector<SymbolImage> symbols = RenderSymbols();
+    for (const Row& row : rows) {
+        const SymbolImage* past = findSymbol(symbols, sfPastWeather, row.past);
+        const SymbolImage* present = findSymbol(symbols, sfWeather, row.present);
+        ASSERT_TRUE(past && present) << row.past;
+        EXPECT_EQ(inks(past->image), inks(present->image)) << past->label;
     }
 }

@@ -35,6 +35,7 @@
 #include "app/station_panel.h"
 #include "app/time_bar.h"
 #include "app/workbench_window.h"
+#include "chart/declutter.h"
 #include "command/decode_command.h"
 #include "platform/application.h"
 #include "platform/controls.h"
@@ -184,14 +185,15 @@ TEST_F(Workbench, ZoomingInDrawsMoreModelsWithoutOverlap) {
     map().RenderPending();
     const ChartResult& zoomed = map().Result();
     EXPECT_GT(zoomed.drawn, before);
-    std::vector<PixelBox> boxes;
+    // Models may interlock, but no part of one meets a part of another.
+    std::vector<const ModelFootprint*> footprints;
     for (const StationPlacement& placement : zoomed.placements) {
-        if (placement.outcome == StationOutcome::Drawn) boxes.push_back(placement.box);
+        if (placement.outcome == StationOutcome::Drawn) footprints.push_back(&placement.footprint);
     }
-    ASSERT_EQ(static_cast<int>(boxes.size()), zoomed.drawn);
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        for (std::size_t j = i + 1; j < boxes.size(); ++j)
-            EXPECT_FALSE(boxes[i].Overlaps(boxes[j])) << i << " " << j;
+    ASSERT_EQ(static_cast<int>(footprints.size()), zoomed.drawn);
+    for (std::size_t i = 0; i < footprints.size(); ++i) {
+        for (std::size_t j = i + 1; j < footprints.size(); ++j)
+            EXPECT_FALSE(FootprintsMeet(*footprints[i], *footprints[j], 0)) << i << " " << j;
     }
     // Fit goes back to every station.
     map().Fit();

@@ -23,12 +23,13 @@ struct Section {
 };
 
 constexpr Section kSections[] = {
-    {sfWeather, "present weather ww, WMO code table 4677 (past weather W1W2 uses the same files)"},
+    {sfWeather, "present weather ww, WMO code table 4677 (the 200 x 200 model's W1W2 too)"},
     {sfTendency, "pressure tendency characteristic a, WMO code table 0200 (file K holds the a shown)"},
     {sfCloudCover, "total cloud cover N in oktas, WMO code table 2700 (9 sky obscured, 10 for N = /)"},
     {sfLowCloud, "low cloud CL, WMO code table 0513"},
     {sfMiddleCloud, "middle cloud CM, WMO code table 0515"},
     {sfHighCloud, "high cloud CH, WMO code table 0509"},
+    {sfPastWeather, "past weather W1W2 on the chart, WMO code table 4561 (10: W = 3 as blowing snow)"},
 };
 
 std::vector<const SymbolImage*> familyOf(const std::vector<SymbolImage>& symbols, TSymbolFamily family) {

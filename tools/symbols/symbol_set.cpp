@@ -725,6 +725,51 @@ std::vector<SymbolRow> highCloudRows() {
     };
 }
 
+// The past-weather stamp's grid: 13 x 13, its middle on column and row 6.
+constexpr int kPastMiddle = 6;
+constexpr int kPastSide = kSymbolFamilies[sfPastWeather].width;
+
+Drawing pastInMiddle(const Piece& piece) {
+    return Translated(piece.drawing, kPastMiddle - (piece.width - 1) / 2, (kPastSide - piece.height + 1) / 2);
+}
+
+// clang-format off
+// The snow of W 7 a size up from the present weather's star, since it stands alone.
+constexpr std::array<std::string_view, 7> kBigStarRows = {
+    "...#...",
+    "#..#..#",
+    ".#.#.#.",
+    "..###..",
+    ".#.#.#.",
+    "#..#..#",
+    "...#...",
+};
+// clang-format on
+
+// WMO code table 4561, past weather W1 W2: one symbol per figure, each the single sign of its phenomenon
+// (W 0-2 describe the cloud and have none). W 3 has two forms, chosen from the report by the chart model.
+std::vector<SymbolRow> pastWeatherRows() {
+    const Ink dust = Ink::Dust;
+    return {
+        {3, "sandstorm or duststorm",
+         Translated(dustS().drawing, 3, 0) + line({0, kPastMiddle}, {11, kPastMiddle}, dust) +
+             arrowHead({11, kPastMiddle}, 1, 0, dust)},
+        {4, "fog or ice fog or thick haze",
+         line({1, 3}, {11, 3}, Ink::Fog) + line({1, 6}, {11, 6}, Ink::Fog) + line({1, 9}, {11, 9}, Ink::Fog)},
+        {5, "drizzle", pastInMiddle(comma())},
+        {6, "rain", pastInMiddle(dot())},
+        {7, "snow, or rain and snow mixed", pastInMiddle(glyph(kBigStarRows, Ink::Water))},
+        {8, "shower(s)", pastInMiddle(shower())},
+        {9, "thunderstorm(s)", pastInMiddle(thunderstorm(12))},
+        // The blowing-snow form: the wind arrow across and the arrow of snow raised high.
+        {kBlowingSnowPastWeatherFile, "blowing snow",
+         line({1, kPastMiddle}, {11, kPastMiddle}, Ink::Water) +
+             arrowHead({11, kPastMiddle}, 1, 0, Ink::Water) +
+             line({kPastMiddle, 1}, {kPastMiddle, 11}, Ink::Water) +
+             arrowHead({kPastMiddle, 1}, 0, -1, Ink::Water)},
+    };
+}
+
 QImage render(const Drawing& drawing, int width, int height) {
     PixelCanvas canvas(width, height);
     canvas.Draw(drawing);
@@ -762,6 +807,8 @@ std::vector<SymbolImage> RenderSymbols() {
     addFamily(images, sfLowCloud, lowCloudRows());
     addFamily(images, sfMiddleCloud, middleCloudRows());
     addFamily(images, sfHighCloud, highCloudRows());
+    addFamily(images, sfPastWeather, pastWeatherRows());
+    images.back().label = "W 3 snow";  // the last past-weather file is W 3's blowing-snow form
     return images;
 }
 
