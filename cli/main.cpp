@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bufr/bufr_input.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_support.h"
 #include "cli/draw_module.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     // A file that outgrows the size limit fails its write, which the tool reports, instead of killing it.
     std::signal(SIGXFSZ, SIG_IGN);
     keepFreedMemoryForReuse();
+    // Every command that reads reports reads BUFR messages too.
+    UseBufrForInputs();
 
     const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
     const std::string command = argc > 1 ? argv[1] : "";
