@@ -2,6 +2,7 @@
 
 #include <eccodes.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
@@ -54,10 +55,19 @@ std::vector<BufrInputPiece> ScanBufr(std::string_view input, std::vector<std::st
         } else if (input.substr(at + length - 4, 4) != "7777") {
             fault = "no \"7777\" ends it at its length (" + std::to_string(length) + " bytes)";
         }
-        if (!editionKnown || !fault.empty()) {
-            if (!fault.empty())
-                notes.push_back("BUFR message at byte " + std::to_string(at) + " skipped: " + fault);
+        if (!editionKnown && fault.empty()) {
             at += 4;
+            continue;
+        }
+        if (!fault.empty()) {
+            notes.push_back("BUFR message at byte " + std::to_string(at) + " skipped: " + fault);
+            // Its bytes are no text: they are left out up to the next message or the end of the bulletin.
+            addText(at);
+            const std::size_t nextMessage = input.find("BUFR", at + 4);
+            const std::size_t bulletinEnd = input.find('\x03', at + 4);
+            at = std::min(nextMessage, bulletinEnd);
+            if (at == std::string_view::npos) at = input.size();
+            textStart = at;
             continue;
         }
         addText(at);

@@ -228,7 +228,8 @@ std::string SynopTextOf(const BufrSubset& s) {
     if (s.windSpeed)
         speed = static_cast<int>(std::lround(knots ? *s.windSpeed * kKnotsPerMetrePerSecond : *s.windSpeed));
     std::optional<int> direction;
-    if (s.windSpeed && *s.windSpeed == 0) {
+    // Calm is direction 0 at speed 0; direction 0 with a speed is a variable wind (dd 99).
+    if (s.windSpeed && *s.windSpeed == 0 && (!s.windDirection || *s.windDirection == 0)) {
         direction = 0;
     } else if (s.windDirection) {
         const int tens = static_cast<int>(std::lround(*s.windDirection / 10.0));

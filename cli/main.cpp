@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bufr/bufr_input.h"
+#include "cli/bufr_commands.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_support.h"
 #include "cli/draw_module.h"
@@ -19,6 +20,8 @@ constexpr char kUsage[] =
     "       vantrel-cli plot [-C DIR] --bulletins -o OUT [FILE]...\n"
     "       vantrel-cli parse [--csv] [FILE]...\n"
     "       vantrel-cli explain [REPORT | FILE]...\n"
+    "       vantrel-cli bufr [--stations FILE] [--date YYYY-MM] [--centre N] [--per-bulletin] -o OUT "
+    "FILE...\n"
     "       vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] [-C DIR] "
     "-o OUT [FILE]...\n"
     "       vantrel-cli --help | --version\n"
@@ -27,6 +30,7 @@ constexpr char kUsage[] =
     "plot    draws the report as a 200 x 200 station model into OUT (.png, .bmp or .svg)\n"
     "parse   reads every group of every report of GTS bulletins and diagnoses it: JSON lines or CSV\n"
     "explain shows each group of a report beside its meaning and diagnosis\n"
+    "bufr    writes SYNOP land reports as BUFR messages (every command also reads BUFR input)\n"
     "chart   draws the reports as station models on a map (.png, .svg or .pdf)\n"
     "With no REPORT, reports are read from standard input, one per line; with --bulletins, parse, explain\n"
     "and chart, the input may also be GTS bulletins.\n"
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
     if (command == "decode") return RunDecodeCli(args, std::cin, std::cout, std::cerr);
     if (command == "parse") return RunParseCli(args, std::cin, std::cout, std::cerr);
     if (command == "explain") return RunExplainCli(args, std::cin, std::cout, std::cerr);
+    if (command == "bufr") return RunBufrCli(args, std::cin, std::cout, std::cerr);
     if (command == "plot" || command == "chart") return RunDrawModule(argc, argv, std::cerr);
     return ReportUsageError(std::cerr, "vantrel-cli: ",
                             command.empty() ? "a command is needed" : "unknown command '" + command + "'",
