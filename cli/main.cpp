@@ -22,6 +22,7 @@ constexpr char kUsage[] =
     "       vantrel-cli explain [REPORT | FILE]...\n"
     "       vantrel-cli bufr [--stations FILE] [--date YYYY-MM] [--centre N] [--per-bulletin] -o OUT "
     "FILE...\n"
+    "       vantrel-cli compare [--json] [--date YYYY-MM] TAC BUFR\n"
     "       vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] [-C DIR] "
     "-o OUT [FILE]...\n"
     "       vantrel-cli --help | --version\n"
@@ -31,6 +32,7 @@ constexpr char kUsage[] =
     "parse   reads every group of every report of GTS bulletins and diagnoses it: JSON lines or CSV\n"
     "explain shows each group of a report beside its meaning and diagnosis\n"
     "bufr    writes SYNOP land reports as BUFR messages (every command also reads BUFR input)\n"
+    "compare compares SYNOP reports with BUFR subsets of the same stations and times, element by element\n"
     "chart   draws the reports as station models on a map (.png, .svg or .pdf)\n"
     "With no REPORT, reports are read from standard input, one per line; with --bulletins, parse, explain\n"
     "and chart, the input may also be GTS bulletins.\n"
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
     if (command == "parse") return RunParseCli(args, std::cin, std::cout, std::cerr);
     if (command == "explain") return RunExplainCli(args, std::cin, std::cout, std::cerr);
     if (command == "bufr") return RunBufrCli(args, std::cin, std::cout, std::cerr);
+    if (command == "compare") return RunCompareCli(args, std::cin, std::cout, std::cerr);
     if (command == "plot" || command == "chart") return RunDrawModule(argc, argv, std::cerr);
     return ReportUsageError(std::cerr, "vantrel-cli: ",
                             command.empty() ? "a command is needed" : "unknown command '" + command + "'",

@@ -369,6 +369,64 @@ TEST_F(BufrTest, ABrokenMessageFailsTheInputWithItsPlace) {
     EXPECT_EQ(csvRows(r.out).size(), 1u);
 }
 
+// The Romanian service's messages against their bulletin: only what the service added or left out.
+TEST_F(BufrTest, CompareListsWhatTheServiceAddedAndLeftOut) {
+    std::string all;
+    for (const std::string& file : romaniaMessages()) all += readFile(file);
+    const fs::path messages = scratch("romania_all.bufr");
+    std::ofstream(messages, std::ios::binary) << all;
+    const CliRun r = run(RunCompareCli, {kRomaniaText.string(), messages.string()});
+    EXPECT_EQ(r.exit, 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    // "STATION TIME  element: agreement, ..." of each line but the summary.
+    std::vector<std::string> found;
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t comma = line.find(',');
+        if (line.find("difference(s)") != std::string::npos || comma == std::string::npos) continue;
+        found.push_back(line.substr(0, 6) + line.substr(line.find("  ") + 2, comma - line.find("  ") - 2));
+    }
+    std::vector<std::string> expected;
+    // Added: the relative humidity of every station (the text gives the dew point), and a cloud base of
+    // 6000 m where the text's h 9 says only "2500 m or more".
+    for (const std::string& file : romaniaMessages()) {
+        expected.push_back(fs::path(file).stem().string() + " relative_humidity: only in BUFR");
+    }
+    expected.push_back("15170 cloud_base_height: only in BUFR");
+    expected.push_back("15360 cloud_base_height: only in BUFR");
+    // Left out: 15360's section 3 after its "/////" (60007 91007 91108; its radiation 22707 is not an
+    // element of 307080's comparison).
+    expected.push_back("15360 precipitation_amount: only in the text");
+    expected.push_back("15360 precipitation_period: only in the text");
+    expected.push_back("15360 highest_gust_10_min: only in the text");
+    expected.push_back("15360 highest_gust_past_weather_period: only in the text");
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected) << r.out;
+    EXPECT_NE(r.out.find(
+                  "15360 2022-03-21T12:00:00Z  highest_gust_10_min: only in the text, text 910ff '91007' 7 | "
+                  "BUFR 011041 missing (m/s)"),
+              std::string::npos)
+        << r.out;
+
+    // Our own messages of the bulletin agree with it, one per report or one for all.
+    const fs::path ours = scratch("romania_ours.bufr");
+    ASSERT_EQ(run(RunBufrCli, {"--per-bulletin", "-o", ours.string(), kRomaniaText.string()}).exit, 0);
+    const CliRun agree = run(RunCompareCli, {"--json", kRomaniaText.string(), ours.string()});
+    EXPECT_EQ(agree.exit, 0) << agree.out;
+    EXPECT_EQ(agree.out, "");
+    // A report without its subset is a difference too.
+    const CliRun missing =
+        run(RunCompareCli, {"--json", kRomaniaText.string(), (kRomaniaBufr / "15015.bin").string()});
+    EXPECT_EQ(missing.exit, 1);
+    EXPECT_NE(
+        missing.out.find("{\"station\":\"15020\",\"observed_at\":\"2022-03-21T12:00:00Z\",\"difference\":"
+                         "\"no BUFR subset\"}"),
+        std::string::npos)
+        << missing.out;
+}
+
 TEST(BufrWriting, BufrDumpReadsEveryMessageWeWrite) {
     if (std::system("bufr_dump -V > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "bufr_dump (libeccodes-tools) not installed";
