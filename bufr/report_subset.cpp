@@ -101,7 +101,6 @@ BufrSubset SubsetOfReport(const SynopReport& r, const ReportContext& context,
         const int n = v.totalCloudOktas.value;
         if (n >= 0 && n <= 9) s.cloudCover = kPercent[n];
     }
-    const bool obscured = v.totalCloudOktas.isReported() && v.totalCloudOktas.value == 9;
     const bool clear = v.totalCloudOktas.isReported() && v.totalCloudOktas.value == 0;
     const bool cloudGroup =
         v.lowCloudAmountOktas.state != ValueState::Absent || v.lowCloudType.state != ValueState::Absent ||
@@ -123,7 +122,6 @@ BufrSubset SubsetOfReport(const SynopReport& r, const ReportContext& context,
         !(clear && v.cloudBaseCode.isReported() && v.cloudBaseCode.value == 9)) {
         s.cloudBase = v.cloudBaseLowerM.value;
     }
-    (void)obscured;
 
     // Present and past weather; without a 7-group, ix tells why.
     const bool automaticTables = v.weatherTables == WeatherTables::Automatic;
@@ -142,31 +140,19 @@ BufrSubset SubsetOfReport(const SynopReport& r, const ReportContext& context,
         s.pastWeatherPeriodHours = -PastWeatherPeriodHours(hour);
     }
 
-    // Precipitation: a trace as -0.1.
-    const auto amountOf = [&](std::string_view sectionName, const Observed<double>& mm) -> BufrValue {
-        if (!mm.isReported()) return std::nullopt;
-        (void)sectionName;
-        return mm.value;
-    };
-    bool trace1 = false;
-    bool trace3 = false;
-    {
-        bool first = true;
-        for (const ReportGroup& g : r.groups) {
-            if (g.form != "6RRRtR") continue;
-            for (const Element& e : r.elementsOf(g)) {
-                if (e.name == "precipitation_amount" && e.code == 990)
-                    (g.section == 1 ? trace1 : trace3) = true;
-            }
-            first = false;
+    // Precipitation: a trace (RRR 990) as -0.1.
+    bool trace[4] = {};
+    for (const ReportGroup& g : r.groups) {
+        if (g.form != "6RRRtR" || g.section > 3) continue;
+        for (const Element& e : r.elementsOf(g)) {
+            if (e.name == "precipitation_amount" && e.code == 990) trace[g.section] = true;
         }
-        (void)first;
     }
-    BufrPeriodAmount section1{plus(v.precipitationPeriodH, 0, -1), amountOf("1", v.precipitationMm)};
+    BufrPeriodAmount section1{plus(v.precipitationPeriodH, 0, -1), valueOf(v.precipitationMm)};
     BufrPeriodAmount section3{plus(v.precipitationSection3PeriodH, 0, -1),
-                              amountOf("3", v.precipitationSection3Mm)};
-    if (trace1 && section1.amount) section1.amount = -0.1;
-    if (trace3 && section3.amount) section3.amount = -0.1;
+                              valueOf(v.precipitationSection3Mm)};
+    if (trace[1] && section1.amount) section1.amount = -0.1;
+    if (trace[3] && section3.amount) section3.amount = -0.1;
     s.precipitation = {section1, section3};
     if (v.precipitation24hMm.isReported()) {
         const Element* e = reported(r, "precipitation_24h");

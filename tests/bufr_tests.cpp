@@ -260,6 +260,28 @@ TEST_F(BufrTest, WigosIdentifierFromTheStationListAndCorrectionsAsUpdateSequence
     EXPECT_EQ(o.observation.source.text.substr(0, 24), "AAXX 21121 15015 02984 0");
 }
 
+// The older land sequences, edition 3 and the ship sequence read by the same keys.
+TEST(BufrReading, OtherSequencesAndEditionsGiveTheSameReport) {
+    const std::string land = "AAXX 21121 15015 41/// 42504 10103 21090 39765 40123 76162=";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"307079.bufr", land},
+        {"307080e3.bufr", land},
+        {"307086.bufr", land},
+        {"308009.bufr", "BBXX DBBH 21121 99475 70239 41/// 42504 10103 21090 39765 40123 76162 222// 00070="},
+    };
+    for (const auto& [file, text] : cases) {
+        SCOPED_TRACE(file);
+        std::vector<std::string> notes;
+        const auto read =
+            ReadBufrObservations(readFile(fs::path("tests/data/bufr_templates") / file), file, {}, notes);
+        EXPECT_EQ(notes, std::vector<std::string>{});
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].observation.source.text, text);
+        EXPECT_EQ(read[0].observation.report.verdict.worst, GroupStatus::Decoded);
+        EXPECT_EQ(FormatUtcTime(*read[0].observation.version.observedAt), "2022-03-21T12:00:00Z");
+    }
+}
+
 // Each rule of B/C1 that a value's plain conversion would get wrong, on one report each.
 TEST(BufrEncoding, CodesFiguresAsB_C1Wants) {
     struct Case {
