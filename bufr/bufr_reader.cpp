@@ -459,6 +459,8 @@ struct MessageWork {
                 for (std::size_t i = 0; i < count; ++i) r.descriptors.push_back(static_cast<int>(longs[i]));
             }
         }
+        // The reading takes values alone: no accessors for their attributes (units, codes, widths).
+        codes_set_long(handle, "skipExtraKeyAttributes", 1);
         if (const int e = codes_set_long(handle, "unpack", 1); e != CODES_SUCCESS) {
             r.error = std::string("its data cannot be unpacked: ") + codes_get_error_message(e);
             return;
