@@ -80,15 +80,19 @@ std::vector<BufrInputPiece> ScanBufr(std::string_view input, std::vector<std::st
 }
 
 bool LooksLikeBufr(std::string_view head) {
-    if (head.substr(0, 4) == "BUFR") return true;
-    // A GTS bulletin: framing and a heading of less than a few hundred bytes before the message.
+    // A message at the start, or a GTS bulletin: framing and a heading of less than a few hundred bytes
+    // before the message.
     const std::size_t found = head.find("BUFR");
     if (found == std::string_view::npos || found > 512) return false;
     for (std::size_t i = 0; i < found; ++i) {
         const auto c = static_cast<unsigned char>(head[i]);
         if (c >= 0x80 || (c < 0x20 && c != '\r' && c != '\n' && c != 0x01 && c != 0x03)) return false;
     }
-    return announcedLength(head, found) >= kMinBufrMessageBytes;
+    // Text that names BUFR is no message: a message's edition byte (2 to 4) cannot stand in text.
+    const std::size_t editionAt = found + 7;
+    if (editionAt >= head.size()) return false;
+    const int edition = static_cast<unsigned char>(head[editionAt]);
+    return edition >= 2 && edition <= 4 && announcedLength(head, found) >= kMinBufrMessageBytes;
 }
 
 namespace {

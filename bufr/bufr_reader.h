@@ -30,8 +30,8 @@ struct BufrInputPiece {
 /// `notes` (byte offset and why) and read past, and the search goes on after it.
 std::vector<BufrInputPiece> ScanBufr(std::string_view input, std::vector<std::string>& notes);
 
-/// Whether an input beginning with `head` holds BUFR messages: it starts with "BUFR", or "BUFR" follows
-/// the start of a GTS bulletin (SOH, a heading line) within the head.
+/// Whether an input beginning with `head` holds BUFR messages: a message (section 0 with edition 2 to 4)
+/// starts it, or follows within 512 bytes of text (a GTS bulletin's framing and heading).
 bool LooksLikeBufr(std::string_view head);
 
 /// What one message gave.

@@ -13,7 +13,7 @@ inline constexpr std::size_t kMaxBinaryInputBytes = std::size_t{256} << 20;
 /// binary format itself: the command-line tool sets one at start-up (SetBinaryInputReader), and ReadReports
 /// then hands every input it recognises to it whole and reads the text it gives back as any other input.
 struct BinaryInputReader {
-    /// Whether an input whose first bytes (at least 4, at most one block of 64 KiB) are `head` is for this
+    /// Whether an input whose first bytes (at least 8, as many as the first read gave) are `head` is for this
     /// reader.
     std::function<bool(std::string_view head)> recognises;
     /// The whole input as report text; what it could not read is added to `notes`, one line each without a

@@ -176,7 +176,7 @@ class ReportFeed {
                 // The first bytes (after inflating) tell binary messages from text; a binary input is held
                 // whole, because its reader needs every message entire.
                 m_bytes.append(text);
-                if (m_bytes.size() < 4) return Outcome::Read;
+                if (m_bytes.size() < 8) return Outcome::Read;
                 m_decided = true;
                 m_binary = m_binaryReader->recognises(m_bytes);
                 if (m_binary) return Outcome::Read;

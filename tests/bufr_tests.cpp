@@ -379,6 +379,37 @@ TEST(BufrHostile, BrokenMessagesAreNamedAndSkipped) {
     }
 }
 
+TEST(BufrReading, InputsAreToldByTheirBytes) {
+    const std::string message = readFile(kRomaniaBufr / "15015.bin");
+    EXPECT_TRUE(LooksLikeBufr(message));
+    EXPECT_TRUE(LooksLikeBufr("\x01\r\r\n123\r\r\nISMD01 LRBS 211200\r\r\n" + message));
+    EXPECT_FALSE(LooksLikeBufr("SMRO01 YRBK 211200\nAAXX 21121\n15015 02999 02501 10103="));
+    // Text that names BUFR stays text, read as it arrives.
+    EXPECT_FALSE(LooksLikeBufr("BUFR messages of 21 March follow.\nAAXX 21121 15015 02999 02501 10103="));
+    EXPECT_FALSE(LooksLikeBufr(std::string(600, ' ') + message));
+}
+
+TEST_F(BufrTest, MessagesInGtsBulletinsCarryTheirHeading) {
+    const fs::path file = scratch("gts_framed.bin");
+    std::ofstream(file, std::ios::binary)
+        << "\x01\r\r\n123\r\r\nISMD01 LRBS 211200 CCA\r\r\n"
+        << readFile(kRomaniaBufr / "15015.bin") << "\r\r\n\x03\x01\r\r\n124\r\r\nISMD01 LRBS 211200\r\r\n"
+        << readFile(kRomaniaBufr / "15020.bin") << "\r\r\n\x03";
+    std::istringstream none;
+    std::ostringstream messages;
+    const ObservationReading reading = ReadObservations({file.string()}, none, "", messages, {});
+    EXPECT_TRUE(reading.allRead);
+    EXPECT_EQ(messages.str(), "");
+    ASSERT_EQ(reading.observations.size(), 2u);
+    const Observation& corrected = reading.observations[0];
+    ASSERT_NE(corrected.source.origin.heading, nullptr);
+    EXPECT_EQ(corrected.source.origin.heading->text(), "ISMD01 LRBS 211200 CCA");
+    EXPECT_EQ(corrected.version.revision.text(), "CCA");
+    EXPECT_EQ(FormatUtcTime(*corrected.version.observedAt), "2022-03-21T12:00:00Z");
+    EXPECT_EQ(reading.observations[1].source.station, "15020");
+    EXPECT_EQ(reading.observations[1].version.revision.text(), "");
+}
+
 TEST_F(BufrTest, ABrokenMessageFailsTheInputWithItsPlace) {
     const fs::path broken = scratch("broken.bufr");
     const std::string good = readFile(kRomaniaBufr / "15015.bin");
