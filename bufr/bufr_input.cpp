@@ -64,6 +64,15 @@ std::vector<BufrObservation> ReadBufrObservations(std::string_view input, const 
         o.subset = std::move(subsets[observations.size() - 1]);
         o.observation.source = source;
         DecodeReport(source.text, o.observation.report);
+        // The position and height the text of a land station has no place for.
+        SynopReport& report = o.observation.report;
+        if (o.subset.latitude && o.subset.longitude && !report.latitudeDeg.isReported()) {
+            report.latitudeDeg = {ValueState::Reported, *o.subset.latitude};
+            report.longitudeDeg = {ValueState::Reported, *o.subset.longitude};
+        }
+        if (o.subset.stationHeight && !report.elevationM.isReported()) {
+            report.elevationM = {ValueState::Reported, *o.subset.stationHeight};
+        }
         o.observation.version =
             ObservationVersionOf(source, o.observation.report, dates, observations.size() - 1);
         // A message's update sequence number counts its corrections as CCx does: 1 is CCA. A heading's BBB,

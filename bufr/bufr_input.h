@@ -27,7 +27,9 @@ struct BufrObservation {
 };
 
 /// Every subset of the BUFR messages in `input` as an observation: its report text (source.text, see
-/// SynopTextOf), that text read in full, and its version with the full time of the subset. `name` names the
+/// SynopTextOf), that text read in full with the subset's position and station height (which the text of
+/// a land station cannot carry) in report.latitudeDeg, longitudeDeg and elevationM, and its version with
+/// the full time of the subset. `name` names the
 /// input in the sources; the versions are resolved over these observations.
 std::vector<BufrObservation> ReadBufrObservations(std::string_view input, const std::string& name,
                                                   const DateContext& context,

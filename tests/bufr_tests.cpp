@@ -255,6 +255,8 @@ TEST_F(BufrTest, WigosIdentifierFromTheStationListAndCorrectionsAsUpdateSequence
     ASSERT_TRUE(o.subset.stationHeight);
     EXPECT_EQ(*o.subset.stationHeight, 503);
     EXPECT_EQ(o.observation.version.station, "15015");
+    EXPECT_NEAR(o.observation.report.latitudeDeg.value, 47.77706, 1e-5);
+    EXPECT_EQ(o.observation.report.elevationM.value, 503);
     EXPECT_EQ(FormatUtcTime(*o.observation.version.observedAt), "2022-03-21T12:00:00Z");
     EXPECT_EQ(o.observation.version.revision.text(), "CCA");
     EXPECT_EQ(o.observation.source.text.substr(0, 24), "AAXX 21121 15015 02984 0");
