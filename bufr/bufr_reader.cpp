@@ -134,6 +134,7 @@ enum class Key {
     CloudAmount,
     CloudBase,
     CloudType,
+    CloudTop,
     StateOfGround,
     SnowDepth,
     PresentWeather,
@@ -189,6 +190,7 @@ const std::unordered_map<std::string_view, Key>& keysByName() {
         {"cloudAmount", Key::CloudAmount},
         {"heightOfBaseOfCloud", Key::CloudBase},
         {"cloudType", Key::CloudType},
+        {"heightOfTopOfCloud", Key::CloudTop},
         {"stateOfGround", Key::StateOfGround},
         {"totalSnowDepth", Key::SnowDepth},
         {"presentWeather", Key::PresentWeather},
@@ -214,6 +216,8 @@ const std::unordered_map<std::string_view, Key>& keysByName() {
 struct WalkState {
     unsigned char seen[static_cast<int>(Key::Count)] = {};
     BufrValue period;
+    std::optional<int> significance;
+    bool layerOpen = false;  // a layer of 302005 whose genus and base are still to come
     std::string wigosParts[3];
 };
 
@@ -332,17 +336,38 @@ void take(BufrSubset& s, WalkState& w, Key key, const BufrValue& v, const std::s
             once(s.cloudCover);
             break;
         case Key::VerticalSignificance:
+            w.significance = asCode(v);
             break;
         case Key::CloudAmount:
-            onceCode(s.cloudAmount);
+            if (first) {
+                s.cloudAmount = asCode(v);
+            } else {
+                // Each later amount starts a cloud layer (302005), or a cloud below the station (302036),
+                // which its top (not a base) tells apart.
+                s.cloudLayers.push_back({w.significance, asCode(v), std::nullopt, std::nullopt});
+                w.layerOpen = true;
+            }
             break;
         case Key::CloudBase:
-            once(s.cloudBase);
+            if (first) {
+                s.cloudBase = v;
+            } else if (w.layerOpen && !s.cloudLayers.empty()) {
+                s.cloudLayers.back().base = v;
+                w.layerOpen = false;
+            }
+            break;
+        case Key::CloudTop:
+            if (w.layerOpen && !s.cloudLayers.empty()) s.cloudLayers.pop_back();
+            w.layerOpen = false;
             break;
         case Key::CloudType: {
             const int n = w.seen[index] - 1;
             // The three types of 302004 come before any cloud layer's amount.
-            if (n < 3 && w.seen[static_cast<int>(Key::CloudAmount)] <= 1) s.cloudTypes[n] = asCode(v);
+            if (n < 3 && w.seen[static_cast<int>(Key::CloudAmount)] <= 1) {
+                s.cloudTypes[n] = asCode(v);
+            } else if (w.layerOpen && !s.cloudLayers.empty() && !s.cloudLayers.back().genus) {
+                s.cloudLayers.back().genus = asCode(v);
+            }
             break;
         }
         case Key::StateOfGround:

@@ -13,6 +13,14 @@ struct BufrPeriodAmount {
     BufrValue amount;
 };
 
+/// One cloud layer of 302005 (8NsChshs).
+struct BufrCloudLayer {
+    std::optional<int> significance;  ///< 008002: 1 to 3 the layers in order, 4 a Cb layer
+    std::optional<int> amount;        ///< 020011
+    std::optional<int> genus;         ///< 020012: 0 to 9 (Ci to Cb)
+    BufrValue base;                   ///< 020013, m
+};
+
 /// The elements of one subset of a surface report (land or sea) that the reading uses, in BUFR units: K,
 /// Pa, m, m/s, %, kg m-2, code and flag figures as BUFR codes them. Kept apart from ecCodes so that it can
 /// be written back and compared.
@@ -34,11 +42,12 @@ struct BufrSubset {
     BufrValue airTemperature, dewPoint, relativeHumidity;
     BufrValue visibility;
     BufrValue precipitation24h;  ///< 013023
-    // Clouds: 302004 and the cloud layers of 302005 are not told apart beyond the first.
-    BufrValue cloudCover;              ///< 020010, %; 113 means the sky is obscured
-    std::optional<int> cloudAmount;    ///< 020011 of 302004 (Nh)
-    BufrValue cloudBase;               ///< 020013 of 302004
-    std::optional<int> cloudTypes[3];  ///< 020012 of 302004: CL + 30, CM + 20, CH + 10
+    // Clouds: 302004, then the layers of 302005.
+    BufrValue cloudCover;                     ///< 020010, %; 113 means the sky is obscured
+    std::optional<int> cloudAmount;           ///< 020011 of 302004 (Nh)
+    BufrValue cloudBase;                      ///< 020013 of 302004
+    std::optional<int> cloudTypes[3];         ///< 020012 of 302004: CL + 30, CM + 20, CH + 10
+    std::vector<BufrCloudLayer> cloudLayers;  ///< 302005, in order
     // Ground and weather.
     std::optional<int> stateOfGround;  ///< 020062
     BufrValue snowDepth;               ///< 013013, m

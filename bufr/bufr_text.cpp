@@ -78,6 +78,29 @@ std::optional<int> cloudBaseCode(const BufrValue& metres) {
     return 9;
 }
 
+// hshs (code table 1677) of a layer's base: the steps of 30, 300 and 1500 m where the height is one,
+// else the range of 90 to 99 whose lower bound it is, else the step below it.
+std::optional<int> layerHeightCode(const BufrValue& metres) {
+    if (!metres || *metres < 0) return std::nullopt;
+    const double m = *metres;
+    const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
+    if (m <= 1500 && whole(m / 30)) return static_cast<int>(std::lround(m / 30));
+    if (m >= 1800 && m <= 9000 && whole(m / 300)) return 50 + static_cast<int>(std::lround(m / 300));
+    if (m >= 10500 && m <= 21000 && whole((m - 9000) / 1500)) {
+        return 80 + static_cast<int>(std::lround((m - 9000) / 1500));
+    }
+    static constexpr double kRangeLower[] = {0, 50, 100, 200, 300, 600, 1000, 1500, 2000, 2500};
+    for (int i = 1; i < 10; ++i) {
+        if (m == kRangeLower[i]) return 90 + i;
+    }
+    if (m < 30) return 0;
+    if (m <= 1500) return static_cast<int>(m / 30);
+    if (m < 1800) return 50;
+    if (m <= 9000) return 50 + static_cast<int>(m / 300);
+    if (m <= 21000) return 80 + static_cast<int>((m - 9000) / 1500);
+    return 89;
+}
+
 // N (code table 2700) of a cloud cover in per cent: 113 is the sky obscured.
 std::optional<int> oktasOf(const BufrValue& percent) {
     const auto p = codeOf(percent);
@@ -363,6 +386,13 @@ std::string SynopTextOf(const BufrSubset& s) {
                          ? 9999
                          : std::min(9998, static_cast<int>(std::lround(*s.precipitation24h * 10))),
                      4);
+    }
+    for (const BufrCloudLayer& layer : s.cloudLayers) {
+        if (!layer.amount && !layer.genus && !layer.base) continue;
+        section3 += " 8";
+        appendDigit(section3, layer.amount && *layer.amount <= 9 ? layer.amount : std::nullopt);
+        appendDigit(section3, layer.genus && *layer.genus <= 9 ? layer.genus : std::nullopt);
+        appendNumber(section3, layerHeightCode(layer.base), 2);
     }
     for (const BufrPeriodAmount& gust : s.gusts) {
         if (!gust.amount) continue;

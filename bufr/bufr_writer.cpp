@@ -2,6 +2,7 @@
 
 #include <eccodes.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,35 @@ struct EncodeWork {
         return e == CODES_SUCCESS;
     }
 
+    static std::string rank(std::size_t n, const char* name) { return "#" + std::to_string(n) + "#" + name; }
+
+    // The layers of 302005: significance, amount, genus and base of each, missing past a subset's own.
+    static bool setLayers(Encoder& x, std::size_t layers) {
+        for (std::size_t j = 0; j < layers; ++j) {
+            const auto layer = [j](const BufrSubset& s) -> const BufrCloudLayer* {
+                return j < s.cloudLayers.size() ? &s.cloudLayers[j] : nullptr;
+            };
+            const bool ok =
+                x.setNumbers(rank(j + 2, "verticalSignificanceSurfaceObservations").c_str(),
+                             [&](const BufrSubset& s) {
+                                 return layer(s) ? orMissing(layer(s)->significance) : CODES_MISSING_DOUBLE;
+                             }) &&
+                x.setNumbers(rank(j + 2, "cloudAmount").c_str(),
+                             [&](const BufrSubset& s) {
+                                 return layer(s) ? orMissing(layer(s)->amount) : CODES_MISSING_DOUBLE;
+                             }) &&
+                x.setNumbers(rank(j + 4, "cloudType").c_str(),
+                             [&](const BufrSubset& s) {
+                                 return layer(s) ? orMissing(layer(s)->genus) : CODES_MISSING_DOUBLE;
+                             }) &&
+                x.setNumbers(rank(j + 2, "heightOfBaseOfCloud").c_str(), [&](const BufrSubset& s) {
+                    return layer(s) ? orMissing(layer(s)->base) : CODES_MISSING_DOUBLE;
+                });
+            if (!ok) return false;
+        }
+        return true;
+    }
+
     void run() {
         handle = codes_bufr_handle_new_from_samples(nullptr, "BUFR4");
         if (handle == nullptr) {
@@ -163,9 +193,16 @@ struct EncodeWork {
             !setLong("compressedData", count > 1 && header.compressed ? 1 : 0)) {
             return;
         }
-        // 307080 replicates cloud layers (302005) and clouds below the station (302036): none written.
+        // 307080 replicates cloud layers (302005) and clouds below the station (302036, none written). The
+        // subsets of one message all get as many layers as the one with most; the others' are missing.
         // Subsets written one by one each have their own factors.
-        const std::vector<long> replications(header.compressed ? 2 : 2 * subsets.size(), 0);
+        std::size_t layers = 0;
+        for (const BufrSubset& s : subsets) layers = std::max(layers, s.cloudLayers.size());
+        std::vector<long> replications;
+        for (std::size_t i = 0; i < (header.compressed || count == 1 ? 1 : subsets.size()); ++i) {
+            replications.push_back(static_cast<long>(layers));
+            replications.push_back(0);
+        }
         if (const int e = codes_set_long_array(handle, "inputDelayedDescriptorReplicationFactor",
                                                replications.data(), replications.size());
             e != CODES_SUCCESS) {
@@ -251,9 +288,10 @@ struct EncodeWork {
              number("#1#cloudType", [](const BufrSubset& s) { return orMissing(s.cloudTypes[0]); }) &&
              number("#2#cloudType", [](const BufrSubset& s) { return orMissing(s.cloudTypes[1]); }) &&
              number("#3#cloudType", [](const BufrSubset& s) { return orMissing(s.cloudTypes[2]); }) &&
-             constant("#2#verticalSignificanceSurfaceObservations", 7) &&
-             constant("#3#verticalSignificanceSurfaceObservations", 8) &&
-             constant("#4#verticalSignificanceSurfaceObservations", 9) &&
+             setLayers(x, layers) &&
+             constant(rank(layers + 2, "verticalSignificanceSurfaceObservations").c_str(), 7) &&
+             constant(rank(layers + 3, "verticalSignificanceSurfaceObservations").c_str(), 8) &&
+             constant(rank(layers + 4, "verticalSignificanceSurfaceObservations").c_str(), 9) &&
              number("#1#stateOfGround", [](const BufrSubset& s) { return orMissing(s.stateOfGround); }) &&
              number("#1#totalSnowDepth", [](const BufrSubset& s) { return orMissing(s.snowDepth); }) &&
              number("#1#presentWeather", [](const BufrSubset& s) { return orMissing(s.presentWeather); }) &&

@@ -1,5 +1,6 @@
 #include "bufr/report_subset.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string_view>
@@ -196,6 +197,25 @@ BufrSubset SubsetOfReport(const SynopReport& r, const ReportContext& context,
         } else if (v.snowDepthCm.isReported()) {
             s.snowDepth = v.snowDepthCm.value / 100.0;
         }
+    }
+    // Cloud layers (8NsChshs): 008002 counts the layers other than Cb (1, 2, 3), a Cb layer is 4.
+    int layers = 0;
+    for (const ReportGroup& g : r.groups) {
+        if (g.form != "8NsChshs" || g.section != 3 || g.status == GroupStatus::Invalid ||
+            g.status == GroupStatus::NotPlaced) {
+            continue;
+        }
+        BufrCloudLayer layer;
+        for (const Element& e : r.elementsOf(g)) {
+            if (e.name == "cloud_layer_amount" && e.state == ValueState::Reported) layer.amount = e.code;
+            if (e.name == "cloud_layer_genus") {
+                if (e.state == ValueState::Reported) layer.genus = e.code;
+                if (e.state == ValueState::NotReported) layer.genus = 59;
+            }
+            if (e.name == "cloud_layer_base_height" && e.state == ValueState::Reported) layer.base = e.value;
+        }
+        layer.significance = layer.genus && *layer.genus == 9 ? 4 : std::min(++layers, 3);
+        s.cloudLayers.push_back(layer);
     }
     if (v.sunshineHours.isReported()) s.sunshinePastDay = v.sunshineHours.value * 60;
     if (v.sunshinePastHourH.isReported()) s.sunshinePastHour = v.sunshinePastHourH.value * 60;

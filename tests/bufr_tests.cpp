@@ -189,12 +189,43 @@ TEST_F(BufrTest, EveryRealReportWrittenAndReadBackReadsAsItsText) {
     EXPECT_GT(textRows.size(), 220u);
     // What BUFR cannot carry: a group sent as '/' (see differences()), and so the texts that differ only
     // there, or in groups it has no place for (15360's "/////"), come back word for word alike: the later
-    // one is then a duplicate instead of a new version.
+    // one is then a duplicate instead of a new version. Groups not written at all, and so not compared:
+    // section 2, radiation, evaporation, ground minimum, cloud drift and elevation (56, 57), the 9-groups
+    // but 907, 910 and 911, and section 5.
     EXPECT_EQ(
         differences(textRows, csvRows(bufr.out), {"superseded_by", "duplicate_of", "version", "current"}),
         std::vector<std::string>{});
     // An invalid group is written as missing and named, the report kept.
     EXPECT_NE(written.err.find("group '4/000' (4E'sss)"), std::string::npos) << written.err;
+
+    // The cloud layers (8NsChshs of section 3), which are no CSV column: amount, genus and base alike.
+    const auto layersOf = [](const std::vector<std::string>& inputs, const DateContext& dates) {
+        std::istringstream none;
+        std::ostringstream messages;
+        std::map<std::string, std::vector<std::string>> layers;
+        for (const Observation& o : ReadObservations(inputs, none, "", messages, dates).observations) {
+            if (!o.version.observedAt || !o.version.current) continue;
+            std::vector<std::string>& list =
+                layers[o.version.station + " " + FormatUtcTime(*o.version.observedAt)];
+            for (const Element& e : o.report.elements) {
+                if (e.name.starts_with("cloud_layer_") && e.state != ValueState::Invalid) {
+                    list.push_back(std::string(e.name) + "=" + std::to_string(e.code) + "/" +
+                                   std::to_string(e.value));
+                }
+            }
+        }
+        return layers;
+    };
+    DateContext march;
+    march.userMonth = ParseYearMonth("2022-03");
+    const auto textLayers = layersOf({kRealSynops.string()}, march);
+    const auto bufrLayers = layersOf({out.string()}, {});
+    std::size_t withLayers = 0;
+    for (const auto& [key, layers] : textLayers) {
+        withLayers += layers.empty() ? 0 : 1;
+        EXPECT_EQ(bufrLayers.contains(key) ? bufrLayers.at(key) : std::vector<std::string>{}, layers) << key;
+    }
+    EXPECT_GT(withLayers, 50u);
 }
 
 TEST_F(BufrTest, BulletinAsOneMessageCompressedOrNotReadsAsItsText) {
