@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "bufr/bufr_text.h"
 #include "decode/element_catalogue.h"
 
 namespace {
@@ -221,6 +222,38 @@ std::vector<ElementDifference> CompareWithBufr(const SynopReport& report, const 
                          text, sent,
                          !text ? ElementAgreement::OnlyInBufr
                                : (!sent ? ElementAgreement::OnlyInText : ElementAgreement::Differs)});
+    }
+    // The cloud layers, one after another; a layer's base by its figure of code table 1677.
+    std::vector<const ReportGroup*> layerGroups;
+    for (const ReportGroup& g : report.groups) {
+        if (g.form == "8NsChshs" && g.section == 3) layerGroups.push_back(&g);
+    }
+    const std::size_t layers = std::max(fromText.cloudLayers.size(), bufr.cloudLayers.size());
+    for (std::size_t i = 0; i < layers; ++i) {
+        const BufrCloudLayer none;
+        const BufrCloudLayer& a = i < fromText.cloudLayers.size() ? fromText.cloudLayers[i] : none;
+        const BufrCloudLayer& b = i < bufr.cloudLayers.size() ? bufr.cloudLayers[i] : none;
+        const ReportGroup* group = i < layerGroups.size() ? layerGroups[i] : nullptr;
+        if (group != nullptr &&
+            (group->status == GroupStatus::Invalid || group->status == GroupStatus::NotPlaced)) {
+            continue;
+        }
+        const auto add = [&](std::string_view element, const BufrValue& text, const BufrValue& sent,
+                             bool same) {
+            if (same) return;
+            const ElementRow* row = FindElement(element);
+            found.push_back(
+                {element, "8NsChshs", group ? std::string(report.groupText(*group)) : std::string(),
+                 row != nullptr ? row->bufr.descriptor : 0, row != nullptr ? row->bufr.unit : "", text, sent,
+                 !text ? ElementAgreement::OnlyInBufr
+                       : (!sent ? ElementAgreement::OnlyInText : ElementAgreement::Differs)});
+        };
+        add("cloud_layer_amount", number(a.amount), number(b.amount), a.amount == b.amount);
+        // '/' is sent as "not visible" (59) or left missing.
+        const auto genus = [](const std::optional<int>& g) { return g && *g <= 9 ? g : std::nullopt; };
+        add("cloud_layer_genus", number(a.genus), number(b.genus), genus(a.genus) == genus(b.genus));
+        add("cloud_layer_base_height", a.base, b.base,
+            CloudLayerHeightCode(a.base) == CloudLayerHeightCode(b.base));
     }
     return found;
 }

@@ -78,9 +78,9 @@ std::optional<int> cloudBaseCode(const BufrValue& metres) {
     return 9;
 }
 
-// hshs (code table 1677) of a layer's base: the steps of 30, 300 and 1500 m where the height is one,
-// else the range of 90 to 99 whose lower bound it is, else the step below it.
-std::optional<int> layerHeightCode(const BufrValue& metres) {
+}  // namespace
+
+std::optional<int> CloudLayerHeightCode(const BufrValue& metres) {
     if (!metres || *metres < 0) return std::nullopt;
     const double m = *metres;
     const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
@@ -100,6 +100,8 @@ std::optional<int> layerHeightCode(const BufrValue& metres) {
     if (m <= 21000) return 80 + static_cast<int>((m - 9000) / 1500);
     return 89;
 }
+
+namespace {
 
 // N (code table 2700) of a cloud cover in per cent: 113 is the sky obscured.
 std::optional<int> oktasOf(const BufrValue& percent) {
@@ -392,7 +394,7 @@ std::string SynopTextOf(const BufrSubset& s) {
         section3 += " 8";
         appendDigit(section3, layer.amount && *layer.amount <= 9 ? layer.amount : std::nullopt);
         appendDigit(section3, layer.genus && *layer.genus <= 9 ? layer.genus : std::nullopt);
-        appendNumber(section3, layerHeightCode(layer.base), 2);
+        appendNumber(section3, CloudLayerHeightCode(layer.base), 2);
     }
     for (const BufrPeriodAmount& gust : s.gusts) {
         if (!gust.amount) continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "bufr/bufr_subset.h"
@@ -10,6 +11,10 @@
 /// cannot carry (the WIGOS identifier, the position of a land station, heights, the name) is left out.
 /// Empty when the subset names no station (neither block and station number nor a call sign).
 std::string SynopTextOf(const BufrSubset& subset);
+
+/// hshs (code table 1677) of a cloud layer's base in metres: the step of 30, 300 or 1500 m where the height
+/// is one, else the range of 90 to 99 whose lower bound it is, else the step below it.
+std::optional<int> CloudLayerHeightCode(const BufrValue& metres);
 
 /// The WMO index IIiii of the subset, or empty.
 std::string StationIndexOf(const BufrSubset& subset);

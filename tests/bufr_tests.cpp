@@ -496,6 +496,34 @@ TEST_F(BufrTest, CompareListsWhatTheServiceAddedAndLeftOut) {
               std::string::npos)
         << r.out;
 
+    // Our own messages agree with their text, cloud layers and all (the Cuban bulletins have them).
+    const fs::path cuban = scratch("cuban.bufr");
+    ASSERT_EQ(
+        run(RunBufrCli, {"--per-bulletin", "--date", "2022-03", "-o", cuban.string(), "tests/data/WX.00"})
+            .exit,
+        0);
+    const CliRun cubanCompared =
+        run(RunCompareCli, {"--date", "2022-03", "tests/data/WX.00", cuban.string()});
+    EXPECT_EQ(cubanCompared.exit, 0) << cubanCompared.out;
+    EXPECT_NE(cubanCompared.out.find("66 report(s) paired with a subset, 0 difference(s)"), std::string::npos)
+        << cubanCompared.out;
+
+    // A layer changed in the text before writing is named, with its group.
+    std::string changed = readFile("tests/data/WX.00");
+    changed.replace(changed.find("82818"), 5, "83818");
+    const fs::path changedText = scratch("WX_changed.00");
+    std::ofstream(changedText, std::ios::binary) << changed;
+    const fs::path changedBufr = scratch("cuban_changed.bufr");
+    ASSERT_EQ(run(RunBufrCli, {"--date", "2022-03", "-o", changedBufr.string(), changedText.string()}).exit,
+              0);
+    const CliRun layerChanged =
+        run(RunCompareCli, {"--date", "2022-03", "tests/data/WX.00", changedBufr.string()});
+    EXPECT_EQ(layerChanged.exit, 1);
+    EXPECT_NE(layerChanged.out.find("cloud_layer_amount: differs, text 8NsChshs '82818' 2 | BUFR 020011 3"),
+              std::string::npos)
+        << layerChanged.out;
+    EXPECT_NE(layerChanged.out.find("1 difference(s)"), std::string::npos) << layerChanged.out;
+
     // Our own messages of the bulletin agree with it, one per report or one for all.
     const fs::path ours = scratch("romania_ours.bufr");
     ASSERT_EQ(run(RunBufrCli, {"--per-bulletin", "-o", ours.string(), kRomaniaText.string()}).exit, 0);
