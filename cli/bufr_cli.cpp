@@ -41,7 +41,8 @@ constexpr char kBufrUsage[] =
     "  --centre N        the originating centre of section 1 (Common Code Table C-11; default 255)\n"
     "  --per-bulletin    one message per bulletin instead of one per report\n"
     "  --help            show this text\n"
-    "Exit status: 0 when every report was written, 1 when an input could not be read or a message could\n"
+    "Exit status: 0 when every land report was written, 1 when an input could not be read or a message "
+    "could\n"
     "not be written, 2 on a usage error.\n";
 
 constexpr std::array<OptionRule, 5> kBufrOptions = {{
@@ -87,6 +88,8 @@ class MessageOutput {
     }
 
     bool Close(std::string& reason) {
+        // A stream with no message is an empty file, not a file left as it was.
+        if (m_pattern != "-" && m_pattern.find("%d") == std::string::npos) stream_();
         if (m_file) {
             m_file->close();
             if (!*m_file) {
