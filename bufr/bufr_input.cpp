@@ -11,10 +11,8 @@
 std::string BufrInputAsText(std::string_view input, std::vector<std::string>& notes,
                             std::vector<BufrSubset>* subsets) {
     std::string text;
-    std::size_t offset = 0;
     for (const BufrInputPiece& piece : ScanBufr(input, notes)) {
-        const std::size_t at = static_cast<std::size_t>(piece.bytes.data() - input.data());
-        offset = at;
+        const std::size_t offset = static_cast<std::size_t>(piece.bytes.data() - input.data());
         if (!piece.message) {
             text.append(piece.bytes);
             continue;
@@ -58,10 +56,20 @@ std::vector<BufrObservation> ReadBufrObservations(std::string_view input, const 
     observations.reserve(subsets.size());
     DateContext dates = context;
     dates.fileReceipt = ReceiptTimeOfFileName(name);
+    // The report text of each subset, as the bulletin reader gives it back: text reports around the
+    // messages (a file of GTS bulletins of both kinds) are no subsets and are passed over.
+    std::vector<std::string> expected;
+    expected.reserve(subsets.size());
+    for (const BufrSubset& s : subsets) {
+        const std::string line = SynopTextOf(s);
+        const std::size_t start = line.find("XX ");
+        expected.push_back(start >= 2 && start != std::string::npos ? line.substr(start - 2) : line);
+    }
     ReadReportArgument(text, name, [&](const BulletinReport& source) {
-        if (source.stray || observations.size() >= subsets.size()) return true;
+        const std::size_t next = observations.size();
+        if (source.stray || next >= subsets.size() || source.text != expected[next]) return true;
         BufrObservation& o = observations.emplace_back();
-        o.subset = std::move(subsets[observations.size() - 1]);
+        o.subset = std::move(subsets[next]);
         o.observation.source = source;
         DecodeReport(source.text, o.observation.report);
         // The position and height the text of a land station has no place for.

@@ -441,6 +441,18 @@ TEST_F(BufrTest, MessagesInGtsBulletinsCarryTheirHeading) {
     EXPECT_EQ(FormatUtcTime(*corrected.version.observedAt), "2022-03-21T12:00:00Z");
     EXPECT_EQ(reading.observations[1].source.station, "15020");
     EXPECT_EQ(reading.observations[1].version.revision.text(), "");
+
+    // A text bulletin among them is read as well; ReadBufrObservations gives the subsets alone.
+    const std::string mixed =
+        "\x01\r\r\n125\r\r\nSMRO01 YRBK 211200\r\r\nAAXX 21121\r\r\n"
+        "15090 02997 53102 10139 21075 30271 40364 58031 60001 82046=\r\r\n\x03" +
+        readFile(file);
+    std::vector<std::string> notes;
+    const auto subsets = ReadBufrObservations(mixed, "mixed.bin", {}, notes);
+    ASSERT_EQ(subsets.size(), 2u);
+    EXPECT_EQ(subsets[0].observation.source.station, "15015");
+    EXPECT_EQ(subsets[1].observation.source.station, "15020");
+    EXPECT_EQ(subsets[1].subset.name, "BOTOSANI");
 }
 
 TEST_F(BufrTest, ABrokenMessageFailsTheInputWithItsPlace) {
