@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "bufr/bufr_input.h"
+#include "cli/bufr_commands.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_support.h"
 #include "cli/draw_module.h"
@@ -18,6 +20,9 @@ constexpr char kUsage[] =
     "       vantrel-cli plot [-C DIR] --bulletins -o OUT [FILE]...\n"
     "       vantrel-cli parse [--csv] [SELECTION] [FILE]...\n"
     "       vantrel-cli explain [SELECTION] [REPORT | FILE]...\n"
+    "       vantrel-cli bufr [--stations FILE] [--date YYYY-MM] [--centre N] [--per-bulletin] -o OUT "
+    "FILE...\n"
+    "       vantrel-cli compare [--json] [--date YYYY-MM] TAC BUFR\n"
     "       vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] [-C DIR] "
     "[SELECTION] -o OUT [FILE]...\n"
     "       vantrel-cli meteogram --station IIiii [--from TIME] [--to TIME] [--size WxH] [-C DIR] -o OUT\n"
@@ -32,6 +37,8 @@ constexpr char kUsage[] =
     "plot       draws the report as a 200 x 200 station model into OUT (.png, .bmp or .svg)\n"
     "parse      reads every group of every report of GTS bulletins and diagnoses it: JSON lines or CSV\n"
     "explain    shows each group of a report beside its meaning and diagnosis\n"
+    "bufr       writes SYNOP land reports as BUFR messages (every command also reads BUFR input)\n"
+    "compare    compares SYNOP reports with BUFR subsets of the same stations and times, element by element\n"
     "chart      draws the observations of one time as station models on a map (.png, .svg or .pdf)\n"
     "meteogram  draws one station's observations over time (.png, .svg or .pdf)\n"
     "monitor    the network's ledger: per station and expected time, received or missing, how late, how\n"
@@ -62,6 +69,8 @@ int main(int argc, char** argv) {
     // A file that outgrows the size limit fails its write, which the tool reports, instead of killing it.
     std::signal(SIGXFSZ, SIG_IGN);
     keepFreedMemoryForReuse();
+    // Every command that reads reports reads BUFR messages too.
+    UseBufrForInputs();
 
     const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
     const std::string command = argc > 1 ? argv[1] : "";
@@ -75,6 +84,8 @@ int main(int argc, char** argv) {
     if (command == "decode") return RunDecodeCli(args, std::cin, std::cout, std::cerr);
     if (command == "parse") return RunParseCli(args, std::cin, std::cout, std::cerr);
     if (command == "explain") return RunExplainCli(args, std::cin, std::cout, std::cerr);
+    if (command == "bufr") return RunBufrCli(args, std::cin, std::cout, std::cerr);
+    if (command == "compare") return RunCompareCli(args, std::cin, std::cout, std::cerr);
     if (command == "ingest") return RunIngestCli(args, std::cout, std::cerr);
     if (command == "watch") return RunWatchCli(args, std::cout, std::cerr);
     if (command == "monitor") return RunMonitorCli(args, std::cin, std::cout, std::cerr);

@@ -10,8 +10,12 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "decode/synop_decoder.h"
+#include "report/binary_input.h"
 #include "report/stream_error.h"
 
 namespace {
@@ -23,6 +27,11 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 constexpr std::size_t kLongestLineBytes = 4 * kMaxReportLength;
 
 enum class Outcome { Read, Failed, Stopped };
+
+BinaryInputReader& binaryReader() {
+    static BinaryInputReader reader;
+    return reader;
+}
 
 // Closes the file on every path out of the read.
 class OpenFile {
@@ -109,7 +118,7 @@ class GzipInflater {
 class ReportFeed {
   public:
     ReportFeed(const std::string& name, const ReportSink& sink, bool strayText)
-        : m_reader(name), m_sink(sink) {
+        : m_reader(name), m_sink(sink), m_binaryReader(CurrentBinaryInputReader()) {
         m_reader.GiveStrayText(strayText);
     }
 
@@ -140,6 +149,13 @@ class ReportFeed {
             head.swap(m_head);
             if (take(head, reason) == Outcome::Stopped) return Outcome::Stopped;
         }
+        if (m_binary) {
+            m_reader.Feed(m_binaryReader->translate(m_bytes, m_notes));
+            std::string().swap(m_bytes);
+        } else if (!m_bytes.empty()) {
+            // Fewer bytes than decide the format: text.
+            m_reader.Feed(m_bytes);
+        }
         m_reader.Finish();
         if (!drain()) return Outcome::Stopped;
         if (m_gzip && !m_gzip->Complete()) {
@@ -150,11 +166,32 @@ class ReportFeed {
     }
 
     std::uint64_t Reports() const { return m_reports; }
+    /// What the binary reader could not read, one line each.
+    const std::vector<std::string>& Notes() const { return m_notes; }
 
   private:
     Outcome take(std::string_view bytes, std::string& reason) {
-        const auto give = [this](std::string_view text) {
+        const auto give = [this, &reason](std::string_view text) {
+            if (m_binaryReader != nullptr && !m_decided) {
+                // The first bytes (after inflating) tell binary messages from text; a binary input is held
+                // whole, because its reader needs every message entire.
+                m_bytes.append(text);
+                if (m_bytes.size() < 8) return Outcome::Read;
+                m_decided = true;
+                m_binary = m_binaryReader->recognises(m_bytes);
+                if (m_binary) return Outcome::Read;
+                text = m_bytes;
+            } else if (m_binary) {
+                if (m_bytes.size() + text.size() > kMaxBinaryInputBytes) {
+                    reason =
+                        "binary input larger than " + std::to_string(kMaxBinaryInputBytes >> 20) + " MiB";
+                    return Outcome::Failed;
+                }
+                m_bytes.append(text);
+                return Outcome::Read;
+            }
             m_reader.Feed(text);
+            if (!m_bytes.empty()) std::string().swap(m_bytes);
             return drain() ? Outcome::Read : Outcome::Stopped;
         };
         return m_gzip ? m_gzip->Inflate(bytes, give, reason) : give(bytes);
@@ -177,6 +214,11 @@ class ReportFeed {
     bool m_plain = false;
     std::string m_head;
     std::uint64_t m_reports = 0;
+    const BinaryInputReader* m_binaryReader;
+    bool m_decided = false;
+    bool m_binary = false;
+    std::string m_bytes;  // the first bytes until the format is known; all of a binary input
+    std::vector<std::string> m_notes;
 };
 
 Outcome readFile(const std::string& name, ReportFeed& feed, std::string& reason) {
@@ -242,6 +284,12 @@ ReadSummary ReadAndCountReports(const std::vector<std::string>& inputs, std::ist
         ReportFeed feed(input, sink, strayText);
         const Outcome outcome = input == "-" ? readStream(in, feed, reason) : readFile(input, feed, reason);
         summary.reports += feed.Reports();
+        // A binary message that could not be read is lost data, as an unreadable input is.
+        for (const std::string& note : feed.Notes()) {
+            err << prefix << (input == "-" ? std::string("standard input") : "'" + input + "'") << ": "
+                << note << '\n';
+            summary.allRead = false;
+        }
         if (outcome == Outcome::Stopped) break;
         if (outcome == Outcome::Failed) {
             summary.allRead = false;
@@ -260,6 +308,13 @@ bool ReadReports(const std::vector<std::string>& inputs, std::istream& in, std::
     // Nothing at all to work on is a failure to the caller, as grep's nothing found is; an input without
     // reports among others that have them is not.
     return summary.allRead && summary.reports > 0;
+}
+
+void SetBinaryInputReader(BinaryInputReader reader) { binaryReader() = std::move(reader); }
+
+const BinaryInputReader* CurrentBinaryInputReader() {
+    const BinaryInputReader& reader = binaryReader();
+    return reader.recognises && reader.translate ? &reader : nullptr;
 }
 
 void ReportInputUnreadable(std::ostream& err, std::string_view prefix, std::string_view input,

@@ -3,6 +3,7 @@
 set -eu
 PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev clang-format \
   qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libproj-dev libshp-dev zlib1g-dev libsqlite3-dev \
+  libeccodes-dev libeccodes-data libeccodes-tools \
   fonts-wine fonts-dejavu-core xvfb xauth locales"
 missing=""
 for p in $PACKAGES; do

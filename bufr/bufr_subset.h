@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+/// A value of a BUFR subset in its Table B unit; empty when the message gives it as missing or lacks it.
+using BufrValue = std::optional<double>;
+
+/// One amount over a period ending at the observation time, as a subset gives it.
+struct BufrPeriodAmount {
+    BufrValue periodHours;  ///< negative: the period before the observation (004024, or 004025 over 60)
+    BufrValue amount;
+};
+
+/// One cloud layer of 302005 (8NsChshs).
+struct BufrCloudLayer {
+    std::optional<int> significance;  ///< 008002: 1 to 3 the layers in order, 4 a Cb layer
+    std::optional<int> amount;        ///< 020011
+    std::optional<int> genus;         ///< 020012: 0 to 9 (Ci to Cb)
+    BufrValue base;                   ///< 020013, m
+};
+
+/// The elements of one subset of a surface report (land or sea) that the reading uses, in BUFR units: K,
+/// Pa, m, m/s, %, kg m-2, code and flag figures as BUFR codes them. Kept apart from ecCodes so that it can
+/// be written back and compared.
+struct BufrSubset {
+    // Identity and time.
+    std::string wigosId;  ///< "0-20000-0-15015" from 301150; empty without one
+    std::optional<int> block;
+    std::optional<int> station;
+    std::string callSign;            ///< ship or mobile land station identifier (001011)
+    std::string name;                ///< station or site name (001015)
+    std::optional<int> stationType;  ///< 002001: 0 automatic, 1 manned, 2 hybrid
+    std::optional<int> year, month, day, hour, minute;
+    BufrValue latitude, longitude, stationHeight, barometerHeight;
+    // Pressure.
+    BufrValue stationPressure, seaLevelPressure, pressureChange3h, pressureChange24h;
+    std::optional<int> tendency;
+    BufrValue standardLevel, geopotential;
+    // Temperature and humidity.
+    BufrValue airTemperature, dewPoint, relativeHumidity;
+    BufrValue visibility;
+    BufrValue precipitation24h;  ///< 013023
+    // Clouds: 302004, then the layers of 302005.
+    BufrValue cloudCover;                     ///< 020010, %; 113 means the sky is obscured
+    std::optional<int> cloudAmount;           ///< 020011 of 302004 (Nh)
+    BufrValue cloudBase;                      ///< 020013 of 302004
+    std::optional<int> cloudTypes[3];         ///< 020012 of 302004: CL + 30, CM + 20, CH + 10
+    std::vector<BufrCloudLayer> cloudLayers;  ///< 302005, in order
+    // Ground and weather.
+    std::optional<int> stateOfGround;  ///< 020062
+    BufrValue snowDepth;               ///< 013013, m
+    std::optional<int> presentWeather, pastWeather1, pastWeather2;
+    BufrValue pastWeatherPeriodHours;
+    BufrValue sunshinePastHour, sunshinePastDay;  ///< minutes
+    std::vector<BufrPeriodAmount> precipitation;  ///< 013011 of 302040 in order (section 1, then section 3)
+    BufrPeriodAmount maxTemperature, minTemperature;
+    std::optional<int> windInstrumentation;  ///< 002002
+    BufrValue windDirection, windSpeed;
+    std::vector<BufrPeriodAmount> gusts;  ///< 011041 with its period, in order
+    BufrValue seaSurfaceTemperature;
+    // From the message's section 1.
+    int updateSequence = 0;
+};

@@ -1,0 +1,573 @@
+// BUFR in and out: the Romanian service's own messages read as their bulletin, every report of the real
+// corpus written and read back, the encoding rules of B/C1 one by one, and hostile messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bufr/bufr_input.h"
+#include "bufr/bufr_reader.h"
+#include "bufr/bufr_writer.h"
+#include "bufr/report_subset.h"
+#include "cli/bufr_commands.h"
+#include "cli/cli_commands.h"
+#include "decode/report_decoder.h"
+#include "report/observation_input.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRomaniaBufr = "tests/data/bufr_romania_20220321";
+const fs::path kRomaniaText = "tests/data/A_SMRO01YRBK211200_C_EDZW_20220321120500_12524785.txt";
+const fs::path kRealSynops = "tests/data/real_synops.txt";
+const fs::path kRomaniaStations = "tests/data/stations_example_with_bufr.csv";
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> romaniaMessages() {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(kRomaniaBufr)) {
+        if (entry.path().extension() == ".bin") files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+fs::path scratch(const std::string& name) {
+    const fs::path dir = fs::path(testing::TempDir()) / "vantrel_bufr_tests";
+    fs::create_directories(dir);
+    return dir / name;
+}
+
+struct CliRun {
+    int exit = 0;
+    std::string out;
+    std::string err;
+};
+
+CliRun run(int (*command)(const std::vector<std::string>&, std::istream&, std::ostream&, std::ostream&),
+           const std::vector<std::string>& args) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    CliRun r;
+    r.exit = command(args, in, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+// One CSV line into its fields (quoted fields may hold commas and doubled quotes).
+std::vector<std::string> csvFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+using Row = std::map<std::string, std::string>;
+
+// parse --csv's rows by "station observed_at".
+std::map<std::string, Row> csvRows(const std::string& csv) {
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    const std::vector<std::string> header = csvFields(line);
+    std::map<std::string, Row> rows;
+    while (std::getline(lines, line)) {
+        const std::vector<std::string> fields = csvFields(line);
+        Row row;
+        for (std::size_t i = 0; i < header.size() && i < fields.size(); ++i) row[header[i]] = fields[i];
+        rows[row["station"] + " " + row["observed_at"]] = row;
+    }
+    return rows;
+}
+
+// The columns that say where a row came from and how the text read, not what was observed.
+bool isSourceColumn(const std::string& column) {
+    static const std::vector<std::string> kSource = {
+        "file", "line", "offset", "heading", "verdict", "suspicious", "invalid", "not_placed", "received_at"};
+    return std::find(kSource.begin(), kSource.end(), column) != kSource.end();
+}
+
+// The differences of the observed values of two readings, "station time column: text | bufr".
+std::vector<std::string> differences(const std::map<std::string, Row>& text,
+                                     const std::map<std::string, Row>& bufr,
+                                     const std::vector<std::string>& alsoIgnored = {}) {
+    std::vector<std::string> found;
+    for (const auto& [key, row] : text) {
+        const auto other = bufr.find(key);
+        if (other == bufr.end()) {
+            found.push_back(key + ": no subset");
+            continue;
+        }
+        for (const auto& [column, value] : row) {
+            if (isSourceColumn(column)) continue;
+            if (std::find(alsoIgnored.begin(), alsoIgnored.end(), column) != alsoIgnored.end()) continue;
+            const std::string& read = other->second.at(column);
+            // BUFR has one "missing": a group sent with '/' and a group left out read back alike.
+            if (value != read && !((value == "/" && read.empty()) || (value.empty() && read == "/"))) {
+                found.push_back(key + " " + column + ": " + value + " | " + read);
+            }
+        }
+    }
+    for (const auto& [key, row] : bufr) {
+        if (!text.contains(key)) found.push_back(key + ": no report");
+    }
+    return found;
+}
+
+class BufrTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { UseBufrForInputs(); }
+};
+
+TEST_F(BufrTest, RomanianMessagesReadAsTheirBulletinApartFromWhatTheServiceChanged) {
+    std::vector<std::string> args = {"--csv"};
+    for (const std::string& file : romaniaMessages()) args.push_back(file);
+    ASSERT_EQ(args.size(), 24u);
+    const CliRun bufr = run(RunParseCli, args);
+    ASSERT_EQ(bufr.exit, 0) << bufr.err;
+    EXPECT_EQ(bufr.err, "");
+    const CliRun text = run(RunParseCli, {"--csv", kRomaniaText.string()});
+    ASSERT_EQ(text.exit, 0) << text.err;
+    const auto bufrRows = csvRows(bufr.out);
+    EXPECT_EQ(bufrRows.size(), 23u);
+    EXPECT_EQ(bufrRows.at("15015 2022-03-21T12:00:00Z").at("name"), "OCNA SUGATAG");
+    // What the service coded otherwise than its text: 15280's sky obscured (N = 9) with Nh 9 (and the cloud
+    // types "not visible", read as '/', which differences() takes as the missing 8-group) where the text has
+    // no 8-group, and 15360's section 3 after its "/////", left out. Its added relative humidity (the text
+    // has the dew point) and its 6000 m cloud base (read as h = 9) are no difference here.
+    const std::vector<std::string> expected = {
+        "15280 2022-03-21T12:00:00Z low_cloud_amount:  | 9",
+        "15360 2022-03-21T12:00:00Z gust: 8 | ",
+        "15360 2022-03-21T12:00:00Z precipitation_section3: 0 | ",
+        "15360 2022-03-21T12:00:00Z precipitation_section3_period: 3 | ",
+    };
+    EXPECT_EQ(differences(csvRows(text.out), bufrRows), expected);
+}
+
+TEST_F(BufrTest, EveryRealReportWrittenAndReadBackReadsAsItsText) {
+    const fs::path out = scratch("real.bufr");
+    const CliRun written = run(RunBufrCli, {"--date", "2022-03", "-o", out.string(), kRealSynops.string()});
+    ASSERT_EQ(written.exit, 0) << written.err;
+    const CliRun bufr = run(RunParseCli, {"--csv", out.string()});
+    ASSERT_EQ(bufr.exit, 0) << bufr.err;
+    const CliRun text = run(RunParseCli, {"--csv", "--date", "2022-03", kRealSynops.string()});
+    const auto textRows = csvRows(text.out);
+    EXPECT_GT(textRows.size(), 220u);
+    // What BUFR cannot carry: a group sent as '/' (see differences()), and so the texts that differ only
+    // there, or in groups it has no place for (15360's "/////"), come back word for word alike: the later
+    // one is then a duplicate instead of a new version. Groups not written at all, and so not compared:
+    // section 2, radiation, evaporation, ground minimum, cloud drift and elevation (56, 57), the 9-groups
+    // but 907, 910 and 911, and section 5.
+    EXPECT_EQ(
+        differences(textRows, csvRows(bufr.out), {"superseded_by", "duplicate_of", "version", "current"}),
+        std::vector<std::string>{});
+    // An invalid group is written as missing and named, the report kept.
+    EXPECT_NE(written.err.find("group '4/000' (4E'sss)"), std::string::npos) << written.err;
+
+    // The cloud layers (8NsChshs of section 3), which are no CSV column: amount, genus and base alike.
+    const auto layersOf = [](const std::vector<std::string>& inputs, const DateContext& dates) {
+        std::istringstream none;
+        std::ostringstream messages;
+        std::map<std::string, std::vector<std::string>> layers;
+        for (const Observation& o : ReadObservations(inputs, none, "", messages, dates).observations) {
+            if (!o.version.observedAt || !o.version.current) continue;
+            std::vector<std::string>& list =
+                layers[o.version.station + " " + FormatUtcTime(*o.version.observedAt)];
+            for (const Element& e : o.report.elements) {
+                if (e.name.starts_with("cloud_layer_") && e.state != ValueState::Invalid) {
+                    list.push_back(std::string(e.name) + "=" + std::to_string(e.code) + "/" +
+                                   std::to_string(e.value));
+                }
+            }
+        }
+        return layers;
+    };
+    DateContext march;
+    march.userMonth = ParseYearMonth("2022-03");
+    const auto textLayers = layersOf({kRealSynops.string()}, march);
+    const auto bufrLayers = layersOf({out.string()}, {});
+    std::size_t withLayers = 0;
+    for (const auto& [key, layers] : textLayers) {
+        withLayers += layers.empty() ? 0 : 1;
+        EXPECT_EQ(bufrLayers.contains(key) ? bufrLayers.at(key) : std::vector<std::string>{}, layers) << key;
+    }
+    EXPECT_GT(withLayers, 50u);
+}
+
+TEST_F(BufrTest, BulletinAsOneMessageCompressedOrNotReadsAsItsText) {
+    const CliRun text = run(RunParseCli, {"--csv", kRomaniaText.string()});
+    for (const bool compressed : {true, false}) {
+        SCOPED_TRACE(compressed ? "compressed" : "not compressed");
+        std::vector<std::string> notes;
+        std::istringstream none;
+        std::ostringstream messages;
+        const ObservationReading reading = ReadObservations({kRomaniaText.string()}, none, "", messages, {});
+        std::vector<BufrSubset> subsets;
+        for (const Observation& o : reading.observations) {
+            ReportContext context;
+            context.observedAt = o.version.observedAt;
+            subsets.push_back(SubsetOfReport(o.report, context, notes));
+        }
+        BufrHeader header;
+        header.compressed = compressed;
+        std::string error;
+        const std::string message = EncodeSynopBufr(subsets, header, error);
+        ASSERT_FALSE(message.empty()) << error;
+        const BufrMessageReading read = ReadBufrMessage(message);
+        EXPECT_EQ(read.error, "");
+        EXPECT_EQ(read.compressed, compressed);
+        EXPECT_EQ(read.subsets.size(), 23u);
+        const fs::path file = scratch(compressed ? "compressed.bufr" : "uncompressed.bufr");
+        std::ofstream(file, std::ios::binary) << message;
+        const CliRun bufr = run(RunParseCli, {"--csv", file.string()});
+        EXPECT_EQ(differences(csvRows(text.out), csvRows(bufr.out)), std::vector<std::string>{});
+    }
+}
+
+TEST_F(BufrTest, WigosIdentifierFromTheStationListAndCorrectionsAsUpdateSequence) {
+    // The bulletin as a correction: CCA in its heading.
+    std::string bulletin = readFile(kRomaniaText);
+    bulletin.replace(bulletin.find("SMRO01 YRBK 211200"), 18, "SMRO01 YRBK 211200 CCA");
+    const fs::path corrected = scratch("A_SMRO01YRBK211200CCA_C_EDZW_20220321123000_1.txt");
+    std::ofstream(corrected, std::ios::binary) << bulletin;
+    const fs::path out = scratch("wigos%d.bufr");
+    const CliRun written = run(RunBufrCli, {"--stations", kRomaniaStations.string(), "--centre", "242", "-o",
+                                            out.string(), corrected.string()});
+    ASSERT_EQ(written.exit, 0) << written.err;
+    const std::string first = readFile(scratch("wigos1.bufr"));
+    EXPECT_TRUE(fs::exists(scratch("wigos23.bufr")));
+    const BufrMessageReading read = ReadBufrMessage(first);
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.descriptors, (std::vector<int>{301150, 307080}));
+    EXPECT_EQ(read.centre, 242);
+    EXPECT_EQ(read.updateSequence, 1);
+    std::vector<std::string> notes;
+    const auto observations = ReadBufrObservations(first, "wigos1.bufr", {}, notes);
+    ASSERT_EQ(observations.size(), 1u);
+    const BufrObservation& o = observations[0];
+    EXPECT_EQ(o.subset.wigosId, "0-20000-0-15015");
+    EXPECT_EQ(o.subset.name, "OCNA SUGATAG");
+    ASSERT_TRUE(o.subset.latitude);
+    EXPECT_NEAR(*o.subset.latitude, 47.77706, 1e-5);
+    ASSERT_TRUE(o.subset.stationHeight);
+    EXPECT_EQ(*o.subset.stationHeight, 503);
+    EXPECT_EQ(o.observation.version.station, "15015");
+    EXPECT_NEAR(o.observation.report.latitudeDeg.value, 47.77706, 1e-5);
+    EXPECT_EQ(o.observation.report.elevationM.value, 503);
+    EXPECT_EQ(FormatUtcTime(*o.observation.version.observedAt), "2022-03-21T12:00:00Z");
+    EXPECT_EQ(o.observation.version.revision.text(), "CCA");
+    EXPECT_EQ(o.observation.source.text.substr(0, 24), "AAXX 21121 15015 02984 0");
+}
+
+// The older land sequences, edition 3 and the ship sequence read by the same keys.
+TEST(BufrReading, OtherSequencesAndEditionsGiveTheSameReport) {
+    const std::string land = "AAXX 21121 15015 41/// 42504 10103 21090 39765 40123 76162=";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"307079.bufr", land},
+        {"307080e3.bufr", land},
+        {"307086.bufr", land},
+        {"308009.bufr", "BBXX DBBH 21121 99475 70239 41/// 42504 10103 21090 39765 40123 76162 222// 00070="},
+    };
+    for (const auto& [file, text] : cases) {
+        SCOPED_TRACE(file);
+        std::vector<std::string> notes;
+        const auto read =
+            ReadBufrObservations(readFile(fs::path("tests/data/bufr_templates") / file), file, {}, notes);
+        EXPECT_EQ(notes, std::vector<std::string>{});
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].observation.source.text, text);
+        EXPECT_EQ(read[0].observation.report.verdict.worst, GroupStatus::Decoded);
+        EXPECT_EQ(FormatUtcTime(*read[0].observation.version.observedAt), "2022-03-21T12:00:00Z");
+    }
+}
+
+// Each rule of B/C1 that a value's plain conversion would get wrong, on one report each.
+TEST(BufrEncoding, CodesFiguresAsB_C1Wants) {
+    struct Case {
+        const char* report;
+        const char* what;
+        std::function<void(const BufrSubset&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"AAXX 21121 15280 01/90 90509 11114 21161 37578 47110 52003 60001 73833=", "N = 9 is 113 %",
+         [](const BufrSubset& s) { EXPECT_EQ(s.cloudCover, 113); }},
+        {"AAXX 21121 15015 02999 02501 10103 21090 39765 40376 57020 60001=", "no 7-group with ix 2",
+         [](const BufrSubset& s) {
+             EXPECT_EQ(s.presentWeather, 508);
+             EXPECT_EQ(s.pastWeather1, 10);
+             EXPECT_EQ(s.pastWeather2, 10);
+             // N = 0 and no 8-group: no cloud at any level.
+             EXPECT_EQ(s.cloudAmount, 0);
+             EXPECT_EQ(s.cloudTypes[0], 30);
+         }},
+        {"AAXX 21121 15015 46999 02501 10103 69902 76162=", "a trace is -0.1, wawa 100 + wawa",
+         [](const BufrSubset& s) {
+             ASSERT_FALSE(s.precipitation.empty());
+             EXPECT_EQ(s.precipitation[0].amount, -0.1);
+             EXPECT_EQ(s.precipitation[0].periodHours, -12);
+             EXPECT_EQ(s.presentWeather, 161);
+             EXPECT_EQ(s.pastWeather1, 16);
+             EXPECT_EQ(s.stationType, 0);
+         }},
+        {"AAXX 21124 15015 01999 82520 10103 8257/ 333 91030 90710 91135=", "knots, gust periods",
+         [](const BufrSubset& s) {
+             EXPECT_EQ(s.windInstrumentation, 12);
+             ASSERT_EQ(s.gusts.size(), 2u);
+             EXPECT_NEAR(*s.gusts[0].periodHours * 60, -10, 1e-9);
+             EXPECT_NEAR(*s.gusts[0].amount, 30 / kKnotsPerMetrePerSecond, 1e-9);
+             EXPECT_EQ(s.gusts[1].periodHours, -1);  // 907tt, tt 10: one hour
+             EXPECT_EQ(s.cloudAmount, 2);
+             EXPECT_EQ(s.cloudTypes[0], 35);
+             EXPECT_EQ(s.cloudTypes[1], 27);
+             EXPECT_EQ(s.cloudTypes[2], 60);  // CH '/': not visible
+         }},
+        {"AAXX 21061 15015 01999 82520 10103 333 4/997=", "snow less than 0.5 cm",
+         [](const BufrSubset& s) { EXPECT_EQ(s.snowDepth, -0.01); }},
+        {"AAXX 21121 15015 01999 80000 10103 333 55086=", "calm, sunshine in minutes",
+         [](const BufrSubset& s) {
+             EXPECT_EQ(s.windDirection, 0);
+             EXPECT_EQ(s.windSpeed, 0);
+             EXPECT_NEAR(*s.sunshinePastDay, 8.6 * 60, 1e-9);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> notes;
+        c.check(SubsetOfReport(DecodeReport(c.report), {}, notes));
+    }
+}
+
+// Messages broken in the ways transmission and hostile senders break them: each is named, none crashes.
+TEST(BufrHostile, BrokenMessagesAreNamedAndSkipped) {
+    const std::string good = readFile(kRomaniaBufr / "15015.bin");
+    ASSERT_EQ(good.size(), 224u);
+    const auto withByte = [&](std::size_t at, char value) {
+        std::string m = good;
+        m[at] = value;
+        return m;
+    };
+    struct Case {
+        std::string input;
+        const char* note;  // a part of the note expected, or "" for none
+    };
+    const std::vector<Case> cases = {
+        {good.substr(0, 100), "runs past the end of the input"},
+        {withByte(223, '8'), "no \"7777\" ends it"},
+        {withByte(4, '\x7f'), "more than is read of a message"},
+        {withByte(6, '\x08'), "too short"},
+        {withByte(7, '\x01'), "BUFR edition 1 is not read"},
+        {withByte(35, '\x00'), "number of subsets (0) is out of range"},  // section 3
+        {withByte(38, '\xff'), "its data cannot be unpacked"},            // the descriptor
+        {"BUFR in a line of text\n", ""},
+        {good + good.substr(0, 50), "runs past the end"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> notes;
+        const std::string text = BufrInputAsText(c.input, notes);
+        std::string all;
+        for (const std::string& n : notes) all += n + "\n";
+        if (c.note[0] == '\0') continue;
+        EXPECT_NE(all.find(c.note), std::string::npos) << "expected: " << c.note << "\ngot: " << all;
+    }
+    // Every byte of the message changed in turn: read or named, never a crash.
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const char value : {'\x00', '\xff', '\x55'}) {
+            std::vector<std::string> notes;
+            BufrInputAsText(withByte(at, value), notes);
+        }
+    }
+}
+
+TEST(BufrReading, InputsAreToldByTheirBytes) {
+    const std::string message = readFile(kRomaniaBufr / "15015.bin");
+    EXPECT_TRUE(LooksLikeBufr(message));
+    EXPECT_TRUE(LooksLikeBufr("\x01\r\r\n123\r\r\nISMD01 LRBS 211200\r\r\n" + message));
+    EXPECT_FALSE(LooksLikeBufr("SMRO01 YRBK 211200\nAAXX 21121\n15015 02999 02501 10103="));
+    // Text that names BUFR stays text, read as it arrives.
+    EXPECT_FALSE(LooksLikeBufr("BUFR messages of 21 March follow.\nAAXX 21121 15015 02999 02501 10103="));
+    EXPECT_FALSE(LooksLikeBufr(std::string(600, ' ') + message));
+}
+
+TEST_F(BufrTest, MessagesInGtsBulletinsCarryTheirHeading) {
+    const fs::path file = scratch("gts_framed.bin");
+    std::ofstream(file, std::ios::binary)
+        << "\x01\r\r\n123\r\r\nISMD01 LRBS 211200 CCA\r\r\n"
+        << readFile(kRomaniaBufr / "15015.bin") << "\r\r\n\x03\x01\r\r\n124\r\r\nISMD01 LRBS 211200\r\r\n"
+        << readFile(kRomaniaBufr / "15020.bin") << "\r\r\n\x03";
+    std::istringstream none;
+    std::ostringstream messages;
+    const ObservationReading reading = ReadObservations({file.string()}, none, "", messages, {});
+    EXPECT_TRUE(reading.allRead);
+    EXPECT_EQ(messages.str(), "");
+    ASSERT_EQ(reading.observations.size(), 2u);
+    const Observation& corrected = reading.observations[0];
+    ASSERT_NE(corrected.source.origin.heading, nullptr);
+    EXPECT_EQ(corrected.source.origin.heading->text(), "ISMD01 LRBS 211200 CCA");
+    EXPECT_EQ(corrected.version.revision.text(), "CCA");
+    EXPECT_EQ(FormatUtcTime(*corrected.version.observedAt), "2022-03-21T12:00:00Z");
+    EXPECT_EQ(reading.observations[1].source.station, "15020");
+    EXPECT_EQ(reading.observations[1].version.revision.text(), "");
+
+    // A text bulletin among them is read as well; ReadBufrObservations gives the subsets alone.
+    const std::string mixed =
+        "\x01\r\r\n125\r\r\nSMRO01 YRBK 211200\r\r\nAAXX 21121\r\r\n"
+        "15090 02997 53102 10139 21075 30271 40364 58031 60001 82046=\r\r\n\x03" +
+        readFile(file);
+    std::vector<std::string> notes;
+    const auto subsets = ReadBufrObservations(mixed, "mixed.bin", {}, notes);
+    ASSERT_EQ(subsets.size(), 2u);
+    EXPECT_EQ(subsets[0].observation.source.station, "15015");
+    EXPECT_EQ(subsets[1].observation.source.station, "15020");
+    EXPECT_EQ(subsets[1].subset.name, "BOTOSANI");
+}
+
+TEST_F(BufrTest, ABrokenMessageFailsTheInputWithItsPlace) {
+    const fs::path broken = scratch("broken.bufr");
+    const std::string good = readFile(kRomaniaBufr / "15015.bin");
+    std::ofstream(broken, std::ios::binary) << good << good.substr(0, 120);
+    const CliRun r = run(RunParseCli, {"--csv", broken.string()});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("BUFR message at byte 224 skipped: its length (224 bytes) runs past the end"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(csvRows(r.out).size(), 1u);
+}
+
+// The Romanian service's messages against their bulletin: only what the service added or left out.
+TEST_F(BufrTest, CompareListsWhatTheServiceAddedAndLeftOut) {
+    std::string all;
+    for (const std::string& file : romaniaMessages()) all += readFile(file);
+    const fs::path messages = scratch("romania_all.bufr");
+    std::ofstream(messages, std::ios::binary) << all;
+    const CliRun r = run(RunCompareCli, {kRomaniaText.string(), messages.string()});
+    EXPECT_EQ(r.exit, 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    // "STATION TIME  element: agreement, ..." of each line but the summary.
+    std::vector<std::string> found;
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t comma = line.find(',');
+        if (line.find("difference(s)") != std::string::npos || comma == std::string::npos) continue;
+        found.push_back(line.substr(0, 6) + line.substr(line.find("  ") + 2, comma - line.find("  ") - 2));
+    }
+    std::vector<std::string> expected;
+    // Added: the relative humidity of every station (the text gives the dew point), and a cloud base of
+    // 6000 m where the text's h 9 says only "2500 m or more".
+    for (const std::string& file : romaniaMessages()) {
+        expected.push_back(fs::path(file).stem().string() + " relative_humidity: only in BUFR");
+    }
+    expected.push_back("15170 cloud_base_height: only in BUFR");
+    expected.push_back("15360 cloud_base_height: only in BUFR");
+    // Left out: 15360's section 3 after its "/////" (60007 91007 91108; its radiation 22707 is not an
+    // element of 307080's comparison).
+    expected.push_back("15360 precipitation_amount: only in the text");
+    expected.push_back("15360 precipitation_period: only in the text");
+    expected.push_back("15360 highest_gust_10_min: only in the text");
+    expected.push_back("15360 highest_gust_past_weather_period: only in the text");
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected) << r.out;
+    EXPECT_NE(r.out.find(
+                  "15360 2022-03-21T12:00:00Z  highest_gust_10_min: only in the text, text 910ff '91007' 7 | "
+                  "BUFR 011041 missing (m/s)"),
+              std::string::npos)
+        << r.out;
+
+    // Our own messages agree with their text, cloud layers and all (the Cuban bulletins have them).
+    const fs::path cuban = scratch("cuban.bufr");
+    ASSERT_EQ(
+        run(RunBufrCli, {"--per-bulletin", "--date", "2022-03", "-o", cuban.string(), "tests/data/WX.00"})
+            .exit,
+        0);
+    const CliRun cubanCompared =
+        run(RunCompareCli, {"--date", "2022-03", "tests/data/WX.00", cuban.string()});
+    EXPECT_EQ(cubanCompared.exit, 0) << cubanCompared.out;
+    EXPECT_NE(cubanCompared.out.find("66 report(s) paired with a subset, 0 difference(s)"), std::string::npos)
+        << cubanCompared.out;
+
+    // A layer changed in the text before writing is named, with its group.
+    std::string changed = readFile("tests/data/WX.00");
+    changed.replace(changed.find("82818"), 5, "83818");
+    const fs::path changedText = scratch("WX_changed.00");
+    std::ofstream(changedText, std::ios::binary) << changed;
+    const fs::path changedBufr = scratch("cuban_changed.bufr");
+    ASSERT_EQ(run(RunBufrCli, {"--date", "2022-03", "-o", changedBufr.string(), changedText.string()}).exit,
+              0);
+    const CliRun layerChanged =
+        run(RunCompareCli, {"--date", "2022-03", "tests/data/WX.00", changedBufr.string()});
+    EXPECT_EQ(layerChanged.exit, 1);
+    EXPECT_NE(layerChanged.out.find("cloud_layer_amount: differs, text 8NsChshs '82818' 2 | BUFR 020011 3"),
+              std::string::npos)
+        << layerChanged.out;
+    EXPECT_NE(layerChanged.out.find("1 difference(s)"), std::string::npos) << layerChanged.out;
+
+    // Our own messages of the bulletin agree with it, one per report or one for all.
+    const fs::path ours = scratch("romania_ours.bufr");
+    ASSERT_EQ(run(RunBufrCli, {"--per-bulletin", "-o", ours.string(), kRomaniaText.string()}).exit, 0);
+    const CliRun agree = run(RunCompareCli, {"--json", kRomaniaText.string(), ours.string()});
+    EXPECT_EQ(agree.exit, 0) << agree.out;
+    EXPECT_EQ(agree.out, "");
+    // A report without its subset is a difference too.
+    const CliRun missing =
+        run(RunCompareCli, {"--json", kRomaniaText.string(), (kRomaniaBufr / "15015.bin").string()});
+    EXPECT_EQ(missing.exit, 1);
+    EXPECT_NE(
+        missing.out.find("{\"station\":\"15020\",\"observed_at\":\"2022-03-21T12:00:00Z\",\"difference\":"
+                         "\"no BUFR subset\"}"),
+        std::string::npos)
+        << missing.out;
+}
+
+TEST(BufrWriting, BufrDumpReadsEveryMessageWeWrite) {
+    if (std::system("bufr_dump -V > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "bufr_dump (libeccodes-tools) not installed";
+    const fs::path out = scratch("dumped.bufr");
+    const CliRun written = run(RunBufrCli, {"--date", "2022-03", "--stations", kRomaniaStations.string(),
+                                            "-o", out.string(), kRealSynops.string()});
+    ASSERT_EQ(written.exit, 0) << written.err;
+    const fs::path bulletin = scratch("dumped_bulletin.bufr");
+    ASSERT_EQ(run(RunBufrCli, {"--per-bulletin", "-o", bulletin.string(), kRomaniaText.string()}).exit, 0);
+    for (const fs::path& file : {out, bulletin}) {
+        // Paths of our own making, with no characters a shell reads.
+        const std::string command =
+            "bufr_dump -j s '" + file.string() + "' > '" + file.string() + ".json' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << readFile(file.string() + ".json");
+    }
+}
+
+}  // namespace
