@@ -72,18 +72,6 @@ TextMetrics widestMetrics(const QFont& font, const TextMetrics& metrics, const Q
     return fallback.Advance(sample) > metrics.Advance(sample) ? fallback : metrics;
 }
 
-SurfaceFormat surfaceFormatOf(ChartFormat format) {
-    switch (format) {
-        case ChartFormat::Svg:
-            return SurfaceFormat::Svg;
-        case ChartFormat::Pdf:
-            return SurfaceFormat::Pdf;
-        case ChartFormat::Png:
-            break;
-    }
-    return SurfaceFormat::Png;
-}
-
 // The shortest text that reads back as the same double.
 std::string shortest(double v) {
     char text[32];
@@ -467,6 +455,18 @@ std::optional<std::string> analysisProblem(const ChartAnalysis& analysis) {
 
 }  // namespace
 
+SurfaceFormat SurfaceFormatOf(ChartFormat format) {
+    switch (format) {
+        case ChartFormat::Svg:
+            return SurfaceFormat::Svg;
+        case ChartFormat::Pdf:
+            return SurfaceFormat::Pdf;
+        case ChartFormat::Png:
+            break;
+    }
+    return SurfaceFormat::Png;
+}
+
 std::optional<ChartFormat> ChartFormatOf(const std::filesystem::path& fileName) {
     std::string ending = fileName.extension().string();
     std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) {
@@ -553,7 +553,7 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     const QString title = QString::fromStdString(request.title);
     std::optional<PaintSurface> ownSurface;
     if (request.pdfDocument == nullptr)
-        ownSurface.emplace(surfaceFormatOf(format), request.width, request.height, title);
+        ownSurface.emplace(SurfaceFormatOf(format), request.width, request.height, title);
     PaintSurface& surface = request.pdfDocument != nullptr ? *request.pdfDocument : *ownSurface;
     const std::optional<GlobeCap> horizon = projection.Horizon();
     const std::optional<QPolygonF> limb = horizon ? std::optional(limbOf(view, *horizon)) : std::nullopt;

@@ -19,6 +19,10 @@ class PaintSurface;
 /// The file formats a chart is written in.
 enum class ChartFormat { Png, Svg, Pdf };
 
+/// The paint surface's format for a chart format (the meteogram's too).
+enum class SurfaceFormat;
+SurfaceFormat SurfaceFormatOf(ChartFormat format);
+
 /// The format a file name's ending asks for (.png, .svg or .pdf, in any case), or nothing.
 std::optional<ChartFormat> ChartFormatOf(const std::filesystem::path& fileName);
 

@@ -45,18 +45,6 @@ constexpr double kMostPressureHpa = 1100;
 constexpr Minutes kLeastAxisMargin{60};
 constexpr Minutes kLoneAxisMargin{180};
 
-SurfaceFormat surfaceFormatOf(ChartFormat format) {
-    switch (format) {
-        case ChartFormat::Svg:
-            return SurfaceFormat::Svg;
-        case ChartFormat::Pdf:
-            return SurfaceFormat::Pdf;
-        case ChartFormat::Png:
-            break;
-    }
-    return SurfaceFormat::Png;
-}
-
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 template <class T>
@@ -271,7 +259,7 @@ MeteogramResult RenderMeteogram(const MeteogramRequest& request, ChartFormat for
     const MeteogramLayout layout = layOut(request, from, to);
 
     const QString title = qs(titleText(request));
-    PaintSurface surface(surfaceFormatOf(format), request.width, request.height, title);
+    PaintSurface surface(SurfaceFormatOf(format), request.width, request.height, title);
     SymbolStore symbols(request.symbolRoot);
     MeteogramPainter painter(surface, layout, points, breakBefore, symbols);
 

@@ -119,9 +119,7 @@ StationTable LoadStationsForBufr(const std::optional<std::string>& extra, std::o
                                  std::string_view prefix, bool& ok) {
     ok = true;
     StationTable stations;
-    const std::optional<std::string> installed = InstalledDataDirectoryUnlessHere();
-    const std::filesystem::path root =
-        installed ? std::filesystem::path(*installed) : std::filesystem::path();
+    const std::filesystem::path root = DataRoot();
     try {
         stations = StationTable::Load(root / kShippedStationTable);
     } catch (const StationTableError&) {

@@ -78,3 +78,9 @@ std::optional<std::string> InstalledDataDirectoryUnlessHere() {
     }
     return std::nullopt;
 }
+
+std::filesystem::path DataRoot(const std::optional<std::string>& directory) {
+    if (directory) return *directory;
+    const std::optional<std::string> installed = InstalledDataDirectoryUnlessHere();
+    return installed ? std::filesystem::path(*installed) : std::filesystem::path();
+}

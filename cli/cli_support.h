@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -39,3 +40,7 @@ std::optional<std::pair<int, int>> ParsePixelSize(std::string_view text);
 /// no res/ of its own: share/vantrel beside the tool's bin/ folder, or else the installation's configured
 /// data folder. Nothing when the working directory has res/, or when neither holds res/.
 std::optional<std::string> InstalledDataDirectoryUnlessHere();
+
+/// The folder to read res/ and data/ from: `directory` (-C) when given, else the current directory when it
+/// has res/, else where the tool is installed; an empty path stands for the current directory.
+std::filesystem::path DataRoot(const std::optional<std::string>& directory = std::nullopt);

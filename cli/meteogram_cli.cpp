@@ -131,11 +131,7 @@ int RunMeteogramCli(const std::vector<std::string>& args, std::istream& in, std:
     const Options& options = std::get<Options>(checked);
 
     // Symbols and data come from -C, or ./ when it has res/, or where the tool is installed.
-    const std::optional<std::string> installed =
-        options.directory ? std::nullopt : InstalledDataDirectoryUnlessHere();
-    const fs::path root = options.directory ? fs::path(*options.directory)
-                          : installed       ? fs::path(*installed)
-                                            : fs::path();
+    const fs::path root = DataRoot(options.directory);
 
     const ObservationReading reading = LoadObservations(options.selection, given.operands, in, kPrefix, err);
     MeteogramRequest request;

@@ -175,9 +175,7 @@ class SpooledInput {
 // The shipped station table, from where the tool finds its data; parse names land stations by it, and
 // works on without it.
 StationTable shippedStations() {
-    const std::optional<std::string> installed = InstalledDataDirectoryUnlessHere();
-    const std::filesystem::path root =
-        installed ? std::filesystem::path(*installed) : std::filesystem::path();
+    const std::filesystem::path root = DataRoot();
     try {
         return StationTable::Load(root / kShippedStationTable);
     } catch (const StationTableError&) {

@@ -476,7 +476,9 @@ TEST(ChartStationModel, PastWeatherThreeIsBlowingSnowWhereTheReportTellsOfSnow) 
         observation.pastWeather1 = 3;
         row.set(observation);
         EXPECT_EQ(SnowIndicated(observation), row.snow) << row.name;
-        const std::vector<const ModelItem*> found = itemsOf(layOut(observation), ModelElement::PastWeather1);
+        // The model must outlive the items found in it.
+        const auto model = layOut(observation);
+        const std::vector<const ModelItem*> found = itemsOf(model, ModelElement::PastWeather1);
         ASSERT_EQ(found.size(), 1u) << row.name;
         EXPECT_EQ(found.front()->family, sfPastWeather) << row.name;
         EXPECT_EQ(found.front()->code, row.snow ? kBlowingSnowPastWeatherFile : 3) << row.name;
