@@ -574,7 +574,9 @@ TEST(ChartCli, DrawsOneTimeWithTheCurrentVersionsOrEveryTimeOnItsOwnPage) {
                           std::regex("([0-9]+) station models drawn; ([0-9]+) left out for lack of room; 0 "
                                      "without a known position; 141 reports of other times; 25 earlier "
                                      "versions and duplicates")));
-    EXPECT_EQ(std::stoi(footer[1].str()) + std::stoi(footer[2].str()), 23);
+    // Every one of the 23 stations is drawn, none left out for room.
+    EXPECT_EQ(std::stoi(footer[1].str()), 23);
+    EXPECT_EQ(std::stoi(footer[2].str()), 0);
 
     args[1] = "2023-01-17T13";
     args[3] = (folder / "none.svg").string();
