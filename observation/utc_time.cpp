@@ -48,6 +48,13 @@ std::string FormatUtcTime(UtcTime time) {
     return text;
 }
 
+std::string FormatUtcMinute(UtcTime time) {
+    const UtcParts p = SplitUtcTime(time);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", p.year, p.month, p.day, p.hour, p.minute);
+    return text;
+}
+
 std::optional<UtcTime> ParseUtcTime(std::string_view text) {
     if (!text.empty() && (text.back() == 'Z' || text.back() == 'z')) text.remove_suffix(1);
     if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;

@@ -25,6 +25,10 @@ std::optional<UtcTime> MakeUtcTime(int year, int month, int day, int hour, int m
 /// ISO 8601 in UTC, to the second: "2023-01-17T12:00:00Z".
 std::string FormatUtcTime(UtcTime time);
 
+/// For people, to the minute without a zone letter: "2023-01-17 12:00" (callers add "UTC" where it reads
+/// better).
+std::string FormatUtcMinute(UtcTime time);
+
 /// Reads a time a user types: "2023-01-17", "2023-01-17T12", "2023-01-17T12:30", with ":SS" and a final "Z"
 /// allowed (seconds are dropped), or a blank instead of the "T". Nothing for anything else.
 std::optional<UtcTime> ParseUtcTime(std::string_view text);

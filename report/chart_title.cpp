@@ -76,11 +76,7 @@ std::string ChartTitle::Text() const {
             title += " and " + std::to_string(m_headings.size() - kMostNamed) + " more";
     }
     if (m_time) {
-        const UtcParts p = SplitUtcTime(*m_time);
-        char when[40];
-        std::snprintf(when, sizeof when, ": %04d-%02d-%02d %02d:%02d UTC", p.year, p.month, p.day, p.hour,
-                      p.minute);
-        title += when;
+        title += ": " + FormatUtcMinute(*m_time) + " UTC";
         if (!m_why.empty()) title += " (" + m_why + ")";
         return title;
     }

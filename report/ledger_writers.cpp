@@ -24,12 +24,7 @@ constexpr TimelinessStyle kTimelinessStyles[] = {
     {"late", "#fc8d59"}, {"early", "#b2abd2"}, {"unknown", "#d9d9d9"},
 };
 
-std::string dateTime(UtcTime time) {
-    const UtcParts p = SplitUtcTime(time);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", p.year, p.month, p.day, p.hour, p.minute);
-    return text;
-}
+std::string dateTime(UtcTime time) { return FormatUtcMinute(time); }
 
 std::string columnHead(UtcTime time) {
     const UtcParts p = SplitUtcTime(time);

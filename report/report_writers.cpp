@@ -832,13 +832,7 @@ void AppendExplanation(std::string& out, const BulletinReport& source, const Syn
         out += source.station;
     }
     if (const ObservationVersion* v = facts != nullptr ? facts->version : nullptr) {
-        if (v->observedAt) {
-            const UtcParts p = SplitUtcTime(*v->observedAt);
-            char when[48];
-            std::snprintf(when, sizeof when, ", observed %04d-%02d-%02d %02d:%02d UTC", p.year, p.month,
-                          p.day, p.hour, p.minute);
-            out += when;
-        }
+        if (v->observedAt) out += ", observed " + FormatUtcMinute(*v->observedAt) + " UTC";
         out += ", version ";
         appendInteger(out, v->version);
         if (v->revision.kind != BulletinRevision::Original) out += " (" + v->revision.text() + ")";
