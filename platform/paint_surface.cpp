@@ -264,6 +264,15 @@ void PaintSurface::Text(QPointF topLeft, const QString& text, const QFont& font,
 void PaintSurface::Stamp(QPointF topLeft, const StampImage& image) {
     QPainter* p = m_device->active();
     if (p == nullptr || image.Empty()) return;
+    // A bitmap in a vector picture is a blur of 72 ppi when printed or zoomed; its vector form, where the
+    // symbol has one, is sharp at any scale. The raster keeps the bitmap, which is exact at its own size.
+    if (m_device->format != SurfaceFormat::Png && image.HasOutline()) {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, true);
+        image.DrawOutline(*p, topLeft);
+        p->restore();
+        return;
+    }
     p->drawImage(topLeft, image.Image());
 }
 

@@ -73,7 +73,8 @@ class PaintSurface {
     /// In an SVG the font's family is followed by fallbacks of like widths ('DejaVu Sans', Verdana,
     /// sans-serif), for a viewer without it.
     void Text(QPointF topLeft, const QString& text, const QFont& font, TColor color);
-    /// The image unscaled with its top-left corner at topLeft; an empty image draws nothing.
+    /// The image unscaled with its top-left corner at topLeft; an empty image draws nothing. SVG and PDF draw
+    /// the stamp's vector form instead where it has one.
     void Stamp(QPointF topLeft, const StampImage& image);
 
     /// Until EndGroup, coordinates are relative to origin. In the SVG the operations in between become one

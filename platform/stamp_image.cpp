@@ -1,9 +1,19 @@
 #include "platform/stamp_image.h"
 
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <cstddef>
 #include <vector>
 
 #include "platform/bitmap.h"
+
+namespace {
+
+// A symbol's SVG is a few kilobytes; a bigger file is no symbol of ours and is not parsed.
+constexpr qint64 kLargestOutlineBytes = 256 * 1024;
+
+}  // namespace
 
 StampImage::StampImage(const TBitmap& bitmap) {
     if (bitmap.Empty()) return;
@@ -46,4 +56,24 @@ StampImage::StampImage(const TBitmap& bitmap) {
         }
     }
     m_image = image;
+}
+
+bool StampImage::LoadOutline(const std::string& svgPath) {
+    m_outline.reset();
+    if (Empty()) return false;
+    QFile file(QString::fromStdString(svgPath));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestOutlineBytes) return false;
+    const QByteArray document = file.read(kLargestOutlineBytes);
+    auto renderer = std::make_shared<QSvgRenderer>();
+    // The vector form stands in for the image only where it covers the same pixels: same size, no scaling.
+    if (!renderer->load(document) || renderer->defaultSize() != m_image.size() ||
+        renderer->viewBoxF() != QRectF(0, 0, Width(), Height()))
+        return false;
+    m_outline = std::move(renderer);
+    return true;
+}
+
+void StampImage::DrawOutline(QPainter& painter, QPointF topLeft) const {
+    if (m_outline == nullptr) return;
+    m_outline->render(&painter, QRectF(topLeft, QSizeF(Width(), Height())));
 }

@@ -1,13 +1,19 @@
 #pragma once
 
 #include <QImage>
+#include <QPointF>
 #include <QRect>
+#include <memory>
+#include <string>
 
+class QPainter;
+class QSvgRenderer;
 class TBitmap;
 
 /// A symbol bitmap made ready to stamp on a map: the white around the symbol (every white pixel joined to
 /// the bitmap's edge through white pixels) becomes transparent, so the map shows through, while white the
-/// symbol encloses (the clear part of a cloud-cover circle) stays white.
+/// symbol encloses (the clear part of a cloud-cover circle) stays white. A stamp may also hold the symbol's
+/// vector form, which vector pictures draw instead of the image so that the symbol stays sharp at any scale.
 class StampImage {
   public:
     StampImage() = default;
@@ -23,7 +29,18 @@ class StampImage {
     /// stamp covers on the map. Null for an empty stamp or one wholly white.
     QRect InkBounds() const { return m_ink; }
 
+    /// Reads the symbol's vector form from an SVG file whose size is the stamp's, in pixels; true when the
+    /// stamp now has it. A missing file, one larger than a symbol could need, or one that is not an SVG of
+    /// the stamp's size leaves the stamp without it, drawn from its image everywhere. An empty stamp takes
+    /// none.
+    bool LoadOutline(const std::string& svgPath);
+    bool HasOutline() const { return m_outline != nullptr; }
+    /// Draws the vector form on the painter, unscaled, with its top-left corner at topLeft; nothing without
+    /// one.
+    void DrawOutline(QPainter& painter, QPointF topLeft) const;
+
   private:
     QImage m_image;
     QRect m_ink;
+    std::shared_ptr<QSvgRenderer> m_outline;  // shared by copies; only drawn, never changed
 };

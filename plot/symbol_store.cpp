@@ -46,8 +46,16 @@ void SymbolStore::Draw(TImage& image, TSymbolFamily family, int code, int left, 
     image.Canvas().Draw(left, top, loaded.bitmap);
 }
 
+std::string SymbolOutlinePath(const std::string& bitmapPath) {
+    return std::filesystem::path(bitmapPath).replace_extension(".svg").string();
+}
+
 const StampImage* SymbolStore::Stamp(TSymbolFamily family, int code) {
     Loaded& loaded = load(family, code);
-    if (!loaded.stamp) loaded.stamp.emplace(loaded.bitmap);
+    if (!loaded.stamp) {
+        loaded.stamp.emplace(loaded.bitmap);
+        if (const std::optional<std::string> path = PathOf(family, code))
+            loaded.stamp->LoadOutline(SymbolOutlinePath(*path));
+    }
     return loaded.stamp->Empty() ? nullptr : &*loaded.stamp;
 }

@@ -14,6 +14,9 @@
 class StampImage;
 class TImage;
 
+/// The file of a symbol's vector form, beside its bitmap: "res/weather/99.bmp" gives "res/weather/99.svg".
+std::string SymbolOutlinePath(const std::string& bitmapPath);
+
 /// The symbol files under one folder, the one that holds res/. Each file is read through the platform's
 /// bitmap loader at its first use and kept while the store lives, so that a batch of plots or a chart reads
 /// it once however many stations show it. A file that failed to load keeps its error: drawing it fails
@@ -41,7 +44,8 @@ class SymbolStore {
     void Draw(TImage& image, TSymbolFamily family, int code, int left, int top);
 
     /// The family's stamp for the code, made ready for a map; nullptr when the family has no file for the
-    /// code or the file could not be loaded (its loader message is then in Errors()).
+    /// code or the file could not be loaded (its loader message is then in Errors()). The stamp holds the
+    /// symbol's vector form when the SVG beside the file (SymbolOutlinePath) is one of the stamp's size.
     const StampImage* Stamp(TSymbolFamily family, int code);
 
     /// The loader's messages, one per file that failed, in the order met.

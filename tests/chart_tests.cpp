@@ -885,6 +885,31 @@ TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
     }
 }
 
+// SVG and PDF charts draw the symbols from their vector forms in res/, sharp at any scale: no picture of a
+// symbol is embedded, and each model's cloud-cover circle is a vector circle.
+TEST(RenderChart, VectorChartsDrawTheSymbolsAsVectors) {
+    ChartRequest request;
+    const StationTable table = StationTable::Load("data/stations.tsv");
+    for (const BulletinReport& report : ReadBulletinReports(readFile("tests/data/WX.00"))) {
+        if (report.nil) continue;
+        ChartObservation observation = ChartObservationOf(DecodeReport(report.text), table);
+        if (!std::isnan(observation.latitude)) request.stations.push_back(observation);
+    }
+    const ChartResult svg = RenderChart(request, ChartFormat::Svg);
+    ASSERT_TRUE(svg.errors.empty()) << svg.errors.front();
+    ASSERT_GT(svg.drawn, 0);
+    EXPECT_EQ(svg.bytes.find("<image"), std::string::npos);
+    std::size_t circles = 0;
+    for (std::size_t at = svg.bytes.find("<circle"); at != std::string::npos;
+         at = svg.bytes.find("<circle", at + 1))
+        ++circles;
+    EXPECT_GE(circles, static_cast<std::size_t>(svg.drawn));
+
+    const ChartResult pdf = RenderChart(request, ChartFormat::Pdf);
+    ASSERT_TRUE(pdf.errors.empty()) << pdf.errors.front();
+    EXPECT_EQ(pdf.bytes.find("/Subtype /Image"), std::string::npos);
+}
+
 TEST(RenderChart, AMissingSymbolFileIsReportedOnceInTheLoadersWords) {
     const SymbolTree tree({"res/ccov/4.bmp"});
     ChartRequest request;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
@@ -59,6 +60,70 @@ TEST(StampImage, WhiteAroundTheSymbolBecomesClearWhiteInsideStays) {
 }
 
 TEST(StampImage, AnEmptyBitmapGivesAnEmptyStamp) { EXPECT_TRUE(StampImage(TBitmap()).Empty()); }
+
+// A 6 x 5 symbol: a ring of ink, as bitmap and as vector form.
+const std::vector<std::string> kRingRows = {
+    "......", ".####.", ".#..#.", ".####.", "......",
+};
+constexpr char kRingSvg[] =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"6\" height=\"5\" viewBox=\"0 0 6 5\">"
+    "<path d=\"M1.5 1.5 H4.5 V3.5 H1.5 Z\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/></svg>";
+
+std::string writeTemporary(const QTemporaryDir& dir, const char* name, const std::string& bytes) {
+    const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path;
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return path;
+}
+
+std::string stamped(SurfaceFormat format, const StampImage& stamp) {
+    PaintSurface surface(format, 40, 30, QStringLiteral("t"));
+    surface.BeginGroup(QPointF(10, 10), {{"data-station", "1"}});
+    surface.Stamp(QPointF(-3, -2), stamp);
+    surface.EndGroup();
+    const EncodedFile file = surface.Finish();
+    EXPECT_TRUE(file.error.empty()) << file.error;
+    return file.bytes;
+}
+
+// A vector picture draws a stamp's vector form and embeds no picture of it; the raster keeps the bitmap's
+// exact pixels; and a stamp whose vector form is missing or unfit is drawn from its bitmap everywhere.
+TEST(StampImage, VectorPicturesDrawTheVectorFormTheRasterTheBitmap) {
+    const QTemporaryDir dir;
+    const std::string good = writeTemporary(dir, "ring.svg", kRingSvg);
+    std::string wrongSize = kRingSvg;
+    wrongSize.replace(wrongSize.find("0 0 6 5"), 7, "0 0 6 6");
+    wrongSize.replace(wrongSize.find("height=\"5\""), 10, "height=\"6\"");
+    const struct Row {
+        const char* name;
+        std::string path;
+        bool vector;
+    } rows[] = {
+        {"an SVG of the stamp's size", good, true},
+        {"no such file", dir.filePath("none.svg").toStdString(), false},
+        {"an SVG of another size", writeTemporary(dir, "tall.svg", wrongSize), false},
+        {"not an SVG", writeTemporary(dir, "junk.svg", "BM not a picture"), false},
+    };
+    const TBitmap bitmap = bitmapOf(kRingRows);
+    const std::string bitmapPng = stamped(SurfaceFormat::Png, StampImage(bitmap));
+    for (const Row& row : rows) {
+        StampImage stamp(bitmap);
+        EXPECT_EQ(stamp.LoadOutline(row.path), row.vector) << row.name;
+        EXPECT_EQ(stamp.HasOutline(), row.vector) << row.name;
+
+        const std::string svg = stamped(SurfaceFormat::Svg, stamp);
+        EXPECT_EQ(svg.find("<image") == std::string::npos, row.vector) << row.name;
+        EXPECT_EQ(svg.find("d=\"M1.5,1.5") != std::string::npos, row.vector) << row.name << "\n" << svg;
+        const std::string pdf = stamped(SurfaceFormat::Pdf, stamp);
+        EXPECT_EQ(pdf.find("/Subtype /Image") == std::string::npos, row.vector) << row.name;
+
+        const QImage png = QImage::fromData(QByteArray::fromStdString(stamped(SurfaceFormat::Png, stamp)));
+        EXPECT_EQ(png, QImage::fromData(QByteArray::fromStdString(bitmapPng))) << row.name;
+        EXPECT_EQ(png.pixel(8, 9), kBlack) << row.name << ": the ring's corner pixel, from the bitmap";
+    }
+    EXPECT_FALSE(StampImage(TBitmap()).LoadOutline(good)) << "an empty stamp takes no vector form";
+}
 
 // The document's elements as "name attribute=value ..." for the attributes asked for, in document order.
 std::vector<std::string> elements(const std::string& svg, const std::vector<QString>& attributes,

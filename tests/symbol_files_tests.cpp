@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/stamp_image.h"
 #include "plot/symbol_stamps.h"
+#include "plot/symbol_store.h"
 #include "tools/symbols/symbol_set.h"
 
 namespace fs = std::filesystem;
@@ -225,5 +229,116 @@ TEST(SymbolFiles, PastWeatherSharesThePresentWeathersInks) {
         const SymbolImage* present = findSymbol(symbols, sfWeather, row.present);
         ASSERT_TRUE(past && present) << row.past;
         EXPECT_EQ(inks(past->image), inks(present->image)) << past->label;
+    }
+}
+
+namespace {
+
+// The vector form drawn kScale times larger on a clear picture.
+constexpr int kScale = 4;
+
+QImage renderVector(const SymbolImage& symbol) {
+    QSvgRenderer renderer(symbol.vector);
+    QImage image(symbol.image.width() * kScale, symbol.image.height() * kScale,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    renderer.render(&painter, QRectF(0, 0, image.width(), image.height()));
+    return image;
+}
+
+}  // namespace
+
+TEST(SymbolFiles, EachVectorFormIsAnSvgOfItsBitmapsSizeBesideIt) {
+    for (const SymbolImage& symbol : RenderSymbols()) {
+        EXPECT_EQ(symbol.vectorPath, SymbolOutlinePath(symbol.path)) << symbol.label;
+        TBitmap bitmap;
+        bitmap.LoadFromFile(symbol.path);
+        StampImage stamp(bitmap);
+        EXPECT_TRUE(stamp.LoadOutline(symbol.vectorPath)) << symbol.vectorPath;
+    }
+}
+
+// The vector form draws what the bitmap shows, in its inks, and nothing where the stamp is clear: every ink
+// pixel of the bitmap has ink of its colour in the vector form within a pixel of it, and whatever the vector
+// form covers lies within a pixel of what the stamp covers (its ink and the white it encloses).
+TEST(SymbolFiles, EachVectorFormDrawsItsBitmapsInkAndNothingElse) {
+    for (const SymbolImage& symbol : RenderSymbols()) {
+        const QImage bitmap = symbol.image.convertToFormat(QImage::Format_RGB32);
+        TBitmap loaded;
+        loaded.LoadFromFile(symbol.path);
+        const StampImage stamp(loaded);
+        const QImage vector = renderVector(symbol);
+        const int width = bitmap.width();
+        const int height = bitmap.height();
+        const auto near = [&](int x, int y, const auto& test) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (x + dx >= 0 && y + dy >= 0 && x + dx < width && y + dy < height &&
+                        test(x + dx, y + dy))
+                        return true;
+                }
+            }
+            return false;
+        };
+        // Some fully covered subpixel of pixel (x, y) shows the colour.
+        const auto vectorInkAt = [&](int x, int y, QRgb colour) {
+            for (int sy = 0; sy < kScale; ++sy) {
+                for (int sx = 0; sx < kScale; ++sx) {
+                    const QRgb p = vector.pixel(x * kScale + sx, y * kScale + sy);
+                    if (qAlpha(p) == 255 && (p & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+                }
+            }
+            return false;
+        };
+        int missing = 0;
+        int stray = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const QRgb ink = bitmap.pixel(x, y);
+                if (ink != qRgb(255, 255, 255) &&
+                    !near(x, y, [&](int nx, int ny) { return vectorInkAt(nx, ny, ink); }))
+                    ++missing;
+            }
+        }
+        for (int y = 0; y < vector.height(); ++y) {
+            for (int x = 0; x < vector.width(); ++x) {
+                if (qAlpha(vector.pixel(x, y)) < 128) continue;
+                if (!near(x / kScale, y / kScale,
+                          [&](int nx, int ny) { return qAlpha(stamp.Image().pixel(nx, ny)) != 0; }))
+                    ++stray;
+            }
+        }
+        EXPECT_EQ(missing, 0) << symbol.label << ": bitmap ink the vector form lacks";
+        EXPECT_EQ(stray, 0) << symbol.label << ": vector ink (subpixels) where the stamp is clear";
+    }
+}
+
+// A ring keeps its white inside on a map, as the stamp does; an open mark encloses nothing and stays clear.
+TEST(SymbolFiles, TheVectorFormKeepsTheWhiteItEncloses) {
+    const struct Row {
+        TSymbolFamily family;
+        int code;
+        bool white;
+        const char* why;
+    } rows[] = {
+        {sfCloudCover, 0, true, "the clear sky's circle"},
+        {sfWeather, 80, true, "the shower triangle"},
+        {sfLowCloud, 1, true, "the cumulus dome on its base"},
+        {sfWeather, 60, false, "a rain dot"},
+        {sfLowCloud, 6, false, "the stratus line"},
+        {sfMiddleCloud, 3, false, "two open cups"},
+    };
+    const std::vector<SymbolImage> symbols = RenderSymbols();
+    for (const auto& row : rows) {
+        const SymbolImage* symbol = findSymbol(symbols, row.family, row.code);
+        ASSERT_NE(symbol, nullptr) << row.why;
+        const QImage vector = renderVector(*symbol);
+        int white = 0;
+        for (int y = 0; y < vector.height(); ++y) {
+            for (int x = 0; x < vector.width(); ++x) white += vector.pixel(x, y) == qRgb(255, 255, 255);
+        }
+        EXPECT_EQ(white > 0, row.white) << symbol->label << ": " << row.why;
     }
 }

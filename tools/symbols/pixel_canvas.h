@@ -25,6 +25,9 @@ struct Mark {
     int fromDegrees = 0;
     int toDegrees = 360;
     PixelRows rows;
+    /// kPixels: the same glyph in lines, arcs and sectors from the rows' top-left corner, for the vector
+    /// form of the symbol; left empty, the vector form draws the rows as squares.
+    std::vector<Mark> outline;
 };
 
 using Drawing = std::vector<Mark>;

@@ -5,10 +5,13 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/image_file.h"
 #include "plot/symbol_stamps.h"
+#include "plot/symbol_store.h"
 #include "tools/symbols/pixel_canvas.h"
+#include "tools/symbols/vector_symbol.h"
 
 namespace {
 
@@ -107,8 +110,11 @@ struct Piece {
     Drawing drawing;
 };
 
-Piece glyph(PixelRows rows, Ink ink) {
-    return {static_cast<int>(rows.front().size()), static_cast<int>(rows.size()), pixels(rows, {0, 0}, ink)};
+// `outline` draws the same glyph in strokes for the vector form, from the rows' top-left corner.
+Piece glyph(PixelRows rows, Ink ink, Drawing outline = {}) {
+    Drawing drawing = pixels(rows, {0, 0}, ink);
+    drawing.front().outline = std::move(outline);
+    return {static_cast<int>(rows.front().size()), static_cast<int>(rows.size()), std::move(drawing)};
 }
 
 // Pieces one above the other, each centred on the same column, with `gap` blank rows between them.
@@ -284,17 +290,47 @@ constexpr std::array<std::string_view, 7> kSmallDuststormRows = {
 };
 // clang-format on
 
-Piece dot() { return glyph(kDotRows, Ink::Water); }
-Piece comma() { return glyph(kCommaRows, Ink::Water); }
-Piece star() { return glyph(kStarRows, Ink::Water); }
-Piece shower() { return glyph(kShowerRows, Ink::Water); }
-Piece heavyShower() { return glyph(kHeavyShowerRows, Ink::Water); }
-Piece pellet() { return glyph(kPelletRows, Ink::Water); }
-Piece hail() { return glyph(kHailRows, Ink::Water); }
-Piece smallPellet() { return glyph(kSmallPelletRows, Ink::Water); }
-Piece slash() { return glyph(kSlashRows, Ink::Water); }
-Piece rainOrSnow() { return row({dot(), glyph(kTallSlashRows, Ink::Water), star()}); }
-Piece dustS() { return glyph(kDustSRows, Ink::Dust); }
+// The glyphs' outlines: the shapes their pixels stand for, as the vector form draws them.
+Drawing showerOutline() { return path({{0, 0}, {8, 0}, {8, 1}, {4, 5}, {0, 1}, {0, 0}}, Ink::Water); }
+Drawing triangleOutline(int halfBase) {
+    return path({{halfBase, 0}, {2 * halfBase, halfBase}, {0, halfBase}, {halfBase, 0}}, Ink::Water);
+}
+Drawing starOutline(int side) {
+    const int last = side - 1;
+    const int middle = last / 2;
+    return line({middle, 0}, {middle, last}, Ink::Water) + line({0, 1}, {last, last - 1}, Ink::Water) +
+           line({0, last - 1}, {last, 1}, Ink::Water);
+}
+
+Piece dot() { return glyph(kDotRows, Ink::Water, sector(box(0, 0, 4, 4), 0, 360, Ink::Water)); }
+Piece comma() {
+    return glyph(kCommaRows, Ink::Water,
+                 sector(box(0, 0, 3, 3), 0, 360, Ink::Water) + path({{3, 2}, {3, 4}, {2, 5}}, Ink::Water));
+}
+Piece star() { return glyph(kStarRows, Ink::Water, starOutline(5)); }
+Piece shower() { return glyph(kShowerRows, Ink::Water, showerOutline()); }
+Piece heavyShower() {
+    return glyph(kHeavyShowerRows, Ink::Water, showerOutline() + line({1, 2}, {7, 2}, Ink::Water));
+}
+Piece pellet() { return glyph(kPelletRows, Ink::Water, triangleOutline(3)); }
+// A solid triangle: strokes fanning from the apex fill it.
+Piece hail() {
+    Drawing fan;
+    for (int x = 0; x <= 6; ++x) fan = fan + line({3, 0}, {x, 3}, Ink::Water);
+    return glyph(kHailRows, Ink::Water, fan);
+}
+Piece smallPellet() { return glyph(kSmallPelletRows, Ink::Water, triangleOutline(2)); }
+Piece slash() { return glyph(kSlashRows, Ink::Water, line({0, 2}, {2, 0}, Ink::Water)); }
+Piece rainOrSnow() {
+    return row({dot(), glyph(kTallSlashRows, Ink::Water, path({{2, 0}, {2, 1}, {0, 3}, {0, 4}}, Ink::Water)),
+                star()});
+}
+// Two bowls, each an arc through the centres of its pixels, joined by the diagonal.
+Piece dustS() {
+    return glyph(kDustSRows, Ink::Dust,
+                 arc(box(0, 0, 6, 6), 20, 225, Ink::Dust) + line({1, 5}, {6, 8}, Ink::Dust) +
+                     arc(box(0, 6, 6, 12), 200, 380, Ink::Dust));
+}
 Piece smallDuststorm() { return glyph(kSmallDuststormRows, Ink::Dust); }
 
 // The thunderstorm: a staff with a flag and the lightning arrow; the heavy one zigzags once more.
@@ -459,7 +495,23 @@ std::vector<SymbolRow> weatherRows() {
         {2, "state of sky unchanged",
          skyCircle() + line({3, 10}, {5, 10}, plain) + line({15, 10}, {17, 10}, plain)},
         {3, "clouds developing", skyCircle() + line({10, 3}, {10, 5}, plain)},
-        {4, "visibility reduced by smoke", inMiddle(glyph(kSmokeRows, Ink::Dust))},
+        {4, "visibility reduced by smoke",
+         inMiddle(glyph(kSmokeRows, Ink::Dust,
+                        path({{0, 15},
+                              {0, 1},
+                              {1, 0},
+                              {2, 0},
+                              {3, 1},
+                              {4, 2},
+                              {5, 2},
+                              {6, 1},
+                              {7, 0},
+                              {8, 0},
+                              {9, 1},
+                              {10, 2},
+                              {11, 2},
+                              {12, 1}},
+                             Ink::Dust)))},
         {5, "haze", ring(box(4, 7, 10, 13), Ink::Dust) + ring(box(10, 7, 16, 13), Ink::Dust)},
         {6, "widespread dust in suspension", inMiddle(dustS())},
         {7, "dust or sand raised by wind", inMiddle(dustS()) + line({10, 2}, {10, 18}, Ink::Dust)},
@@ -758,7 +810,7 @@ std::vector<SymbolRow> pastWeatherRows() {
          line({1, 3}, {11, 3}, Ink::Fog) + line({1, 6}, {11, 6}, Ink::Fog) + line({1, 9}, {11, 9}, Ink::Fog)},
         {5, "drizzle", pastInMiddle(comma())},
         {6, "rain", pastInMiddle(dot())},
-        {7, "snow, or rain and snow mixed", pastInMiddle(glyph(kBigStarRows, Ink::Water))},
+        {7, "snow, or rain and snow mixed", pastInMiddle(glyph(kBigStarRows, Ink::Water, starOutline(7)))},
         {8, "shower(s)", pastInMiddle(shower())},
         {9, "thunderstorm(s)", pastInMiddle(thunderstorm(12))},
         // The blowing-snow form: the wind arrow across and the arrow of snow raised high.
@@ -784,9 +836,10 @@ void addFamily(std::vector<SymbolImage>& images, TSymbolFamily family, const std
         if (static_cast<int>(code.size()) < files.nameDigits) {
             code.insert(0, static_cast<std::size_t>(files.nameDigits) - code.size(), '0');
         }
-        images.push_back({family, row.code, std::string(files.codeName) + " " + code,
-                          SymbolFilePath(family, row.code).value_or(""),
-                          render(row.drawing, files.width, files.height)});
+        const std::string path = SymbolFilePath(family, row.code).value_or("");
+        images.push_back({family, row.code, std::string(files.codeName) + " " + code, path,
+                          render(row.drawing, files.width, files.height), SymbolOutlinePath(path),
+                          VectorSymbol(row.drawing, files.width, files.height)});
     }
 }
 
@@ -814,7 +867,9 @@ std::vector<SymbolImage> RenderSymbols() {
 
 std::vector<SymbolFile> GenerateSymbolFiles() {
     std::vector<SymbolFile> files;
-    for (const SymbolImage& symbol : RenderSymbols())
+    for (const SymbolImage& symbol : RenderSymbols()) {
         files.push_back({symbol.path, EncodeImage(symbol.image, ImageFileFormat::Bmp)});
+        files.push_back({symbol.vectorPath, symbol.vector});
+    }
     return files;
 }
