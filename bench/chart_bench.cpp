@@ -3,12 +3,18 @@
 // the project folder).
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "chart/chart.h"
+#include "platform/png_file.h"
 
 namespace {
 
@@ -102,5 +108,56 @@ BENCHMARK(BM_ChartSvg)->Arg(235)->Unit(benchmark::kMillisecond);
 
 void BM_ChartPdf(benchmark::State& state) { chart(state, ChartFormat::Pdf); }
 BENCHMARK(BM_ChartPdf)->Arg(235)->Unit(benchmark::kMillisecond);
+
+// The PNG encoding of a whole chart alone, on the picture of the 235-station chart with isobars: Qt's
+// encoder at zlib level 1, as the charts were written before, against libpng unfiltered at level 1, which
+// writes them now. The counter is the file's size.
+const QImage& chartPicture() {
+    static const QImage picture = [] {
+        ChartRequest request;
+        request.stations = randomStations(235);
+        request.area = kEurope;
+        request.coastlines = CoastlineDetail::Medium;
+        request.title = "Benchmark";
+        const ChartResult result = RenderChart(request, ChartFormat::Png);
+        return QImage::fromData(QByteArray::fromStdString(result.bytes), "PNG")
+            .convertToFormat(QImage::Format_RGB32);
+    }();
+    return picture;
+}
+
+void BM_ChartPngEncodeQt(benchmark::State& state) {
+    if (!dataPresent(state)) return;
+    const QImage& picture = chartPicture();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setCompression(
+            20);  // Qt's scale of 0 to 100, which it maps to zlib's levels as value * 9 / 91
+        writer.write(picture);
+        size = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_ChartPngEncodeQt)->Unit(benchmark::kMillisecond);
+
+void BM_ChartPngEncodeLibpng(benchmark::State& state) {
+    if (!dataPresent(state)) return;
+    const QImage& picture = chartPicture();
+    std::string png;
+    for (auto _ : state) {
+        if (EncodeFastPng(picture, png)) {
+            state.SkipWithError("libpng failed");
+            return;
+        }
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["bytes"] = static_cast<double>(png.size());
+}
+BENCHMARK(BM_ChartPngEncodeLibpng)->Unit(benchmark::kMillisecond);
 
 }  // namespace

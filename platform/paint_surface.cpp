@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QFontMetrics>
 #include <QImage>
-#include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,18 +11,16 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
+#include "platform/png_file.h"
 #include "platform/stamp_image.h"
 #include "platform/xml_text.h"
 
 namespace {
 
 constexpr int kMostPixelsPerSide = 16384;
-// The PNG encoder's effort on Qt's scale of 0 to 100, which it maps to zlib's levels as value * 9 / 91: 20
-// is level 1. A map is mostly flat colour, which the fastest level already packs to within a fifth of the
-// best, at a third of the default level's time. (Below 11 the picture would be stored unpacked.)
-constexpr int kPngCompression = 20;
 
 QColor qColorOf(TColor color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
 
@@ -326,16 +323,8 @@ EncodedFile PaintSurface::Finish() {
     switch (d.format) {
         case SurfaceFormat::Png: {
             d.painter.end();
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            QImageWriter writer(&buffer, "png");
-            writer.setCompression(kPngCompression);
-            if (!writer.write(d.raster)) {
-                file.error = "the PNG could not be encoded: " + writer.errorString().toStdString();
-            } else {
-                file.bytes = png.toStdString();
-            }
+            if (const std::optional<std::string> reason = EncodeFastPng(d.raster, file.bytes))
+                file.error = "the PNG could not be encoded: " + *reason;
             break;
         }
         case SurfaceFormat::Pdf:

@@ -14,6 +14,7 @@
 #include "platform/canvas.h"
 #include "platform/image_file.h"
 #include "platform/paint_surface.h"
+#include "platform/png_file.h"
 #include "platform/stamp_image.h"
 #include "tests/comma_locale.h"
 
@@ -60,6 +61,49 @@ TEST(StampImage, WhiteAroundTheSymbolBecomesClearWhiteInsideStays) {
 }
 
 TEST(StampImage, AnEmptyBitmapGivesAnEmptyStamp) { EXPECT_TRUE(StampImage(TBitmap()).Empty()); }
+
+// libpng's file and Qt's decode to the same pixels as the picture, whatever its format, size or colours:
+// the chart's PNG is written by libpng, and a viewer must see what was drawn.
+TEST(EncodeFastPng, GivesAValidPngOfTheSamePixelsAsQtsEncoder) {
+    QImage chartLike(333, 77,
+                     QImage::Format_RGB32);  // an odd width: rows are not a multiple of 4 bytes in RGB
+    for (int y = 0; y < chartLike.height(); ++y) {
+        for (int x = 0; x < chartLike.width(); ++x) {
+            chartLike.setPixel(
+                x, y, x < 100 ? qRgb(230, 220, 180) : qRgb((x * 7) % 256, (y * 13) % 256, (x ^ y) % 256));
+        }
+    }
+    QImage withAlpha(5, 3, QImage::Format_ARGB32);
+    withAlpha.fill(qRgba(10, 20, 30, 255));
+    QImage indexed = chartLike.convertToFormat(QImage::Format_Indexed8);
+    QImage onePixel(1, 1, QImage::Format_RGB32);
+    onePixel.fill(qRgb(1, 2, 3));
+    const struct Row {
+        const char* name;
+        QImage image;
+    } rows[] = {
+        {"an RGB32 picture of many colours", chartLike},
+        {"an opaque ARGB32 picture", withAlpha},
+        {"an indexed picture", indexed},
+        {"one pixel", onePixel},
+    };
+    for (const Row& row : rows) {
+        std::string png;
+        ASSERT_EQ(EncodeFastPng(row.image, png), std::nullopt) << row.name;
+        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8)) << row.name;
+        const QImage decoded = QImage::fromData(QByteArray::fromStdString(png), "PNG");
+        ASSERT_FALSE(decoded.isNull()) << row.name;
+        const QImage expected = row.image.convertToFormat(QImage::Format_RGB32);
+        const QImage byQt = QImage::fromData(EncodeImage(row.image, ImageFileFormat::PngTrueColour), "PNG");
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), expected) << row.name;
+        EXPECT_EQ(decoded.dotsPerMeterX(), row.image.dotsPerMeterX()) << row.name << ": the resolution";
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), byQt.convertToFormat(QImage::Format_RGB32))
+            << row.name;
+    }
+    std::string png = "left over";
+    EXPECT_EQ(EncodeFastPng(QImage(), png), std::string("the picture is empty"));
+    EXPECT_TRUE(png.empty());
+}
 
 // A 6 x 5 symbol: a ring of ink, as bitmap and as vector form.
 const std::vector<std::string> kRingRows = {

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need. Run as root, or with sudo at hand.
 set -eu
 PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev clang-format \
-  qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libproj-dev libshp-dev zlib1g-dev libsqlite3-dev \
+  qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libproj-dev libshp-dev zlib1g-dev libpng-dev libsqlite3-dev \
   libeccodes-dev libeccodes-data libeccodes-tools \
   fonts-wine fonts-dejavu-core xvfb xauth locales"
 missing=""
