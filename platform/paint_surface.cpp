@@ -13,6 +13,7 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/png_file.h"
 #include "platform/stamp_image.h"
@@ -124,6 +125,10 @@ struct PaintSurface::Device {
 
     std::string svgBody;
     std::unique_ptr<SvgRun> svgRun;
+    // Each symbol's vector form is drawn once, into the SVG's defs, and placed by reference wherever it is
+    // stamped: a chart stamps the same few symbols hundreds of times.
+    std::string svgDefs;
+    std::vector<StampImage> svgSymbols;  // in the order of their ids
 
     QPainter* active() {
         if (finished) return nullptr;
@@ -139,6 +144,22 @@ struct PaintSurface::Device {
         if (svgRun == nullptr) return;
         svgBody += svgRun->End();
         svgRun.reset();
+    }
+
+    // The id of the stamp's vector form in the defs, drawing it there at its first use. Drawn by Qt's SVG
+    // generator like everything else, so the picture holds only what Qt drew, never the file's own text.
+    std::string svgSymbolId(const StampImage& stamp) {
+        std::size_t index = 0;
+        while (index < svgSymbols.size() && !svgSymbols[index].SharesOutlineWith(stamp)) ++index;
+        const std::string id = "vantrel-symbol-" + std::to_string(index + 1);
+        if (index == svgSymbols.size()) {
+            svgSymbols.push_back(stamp);
+            SvgRun run(stamp.Width(), stamp.Height());
+            run.Painter().setRenderHint(QPainter::Antialiasing, true);
+            stamp.DrawOutline(run.Painter(), QPointF(0, 0));
+            svgDefs += "<g id=\"" + id + "\">\n" + run.End() + "</g>\n";
+        }
+        return id;
     }
 };
 
@@ -263,7 +284,14 @@ void PaintSurface::Stamp(QPointF topLeft, const StampImage& image) {
     if (p == nullptr || image.Empty()) return;
     // A bitmap in a vector picture is a blur of 72 ppi when printed or zoomed; its vector form, where the
     // symbol has one, is sharp at any scale. The raster keeps the bitmap, which is exact at its own size.
-    if (m_device->format != SurfaceFormat::Png && image.HasOutline()) {
+    if (m_device->format == SurfaceFormat::Svg && image.HasOutline()) {
+        Device& d = *m_device;
+        d.closeSvgRun();
+        d.svgBody += "<use xlink:href=\"#" + d.svgSymbolId(image) + "\" x=\"" + number(topLeft.x()) +
+                     "\" y=\"" + number(topLeft.y()) + "\"/>\n";
+        return;
+    }
+    if (m_device->format == SurfaceFormat::Pdf && image.HasOutline()) {
         p->save();
         p->setRenderHint(QPainter::Antialiasing, true);
         image.DrawOutline(*p, topLeft);
@@ -343,7 +371,9 @@ EncodedFile PaintSurface::Finish() {
                 "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
                 " width=\"" +
                 width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + ' ' + height +
-                "\">\n<title>" + xmlText(d.title) + "</title>\n" + d.svgBody + "</svg>\n";
+                "\">\n<title>" + xmlText(d.title) + "</title>\n" +
+                (d.svgDefs.empty() ? std::string() : "<defs>\n" + d.svgDefs + "</defs>\n") + d.svgBody +
+                "</svg>\n";
             d.svgBody.clear();
             break;
         }

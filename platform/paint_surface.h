@@ -74,7 +74,8 @@ class PaintSurface {
     /// sans-serif), for a viewer without it.
     void Text(QPointF topLeft, const QString& text, const QFont& font, TColor color);
     /// The image unscaled with its top-left corner at topLeft; an empty image draws nothing. SVG and PDF draw
-    /// the stamp's vector form instead where it has one.
+    /// the stamp's vector form instead where it has one; an SVG draws each vector form once, in its defs, and
+    /// places it with a `<use>` element.
     void Stamp(QPointF topLeft, const StampImage& image);
 
     /// Until EndGroup, coordinates are relative to origin. In the SVG the operations in between become one

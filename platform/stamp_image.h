@@ -38,6 +38,10 @@ class StampImage {
     /// Draws the vector form on the painter, unscaled, with its top-left corner at topLeft; nothing without
     /// one.
     void DrawOutline(QPainter& painter, QPointF topLeft) const;
+    /// Whether both stamps hold the same vector form, read once (copies of one stamp do).
+    bool SharesOutlineWith(const StampImage& other) const {
+        return m_outline != nullptr && m_outline == other.m_outline;
+    }
 
   private:
     QImage m_image;

@@ -886,7 +886,7 @@ TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
 }
 
 // SVG and PDF charts draw the symbols from their vector forms in res/, sharp at any scale: no picture of a
-// symbol is embedded, and each model's cloud-cover circle is a vector circle.
+// symbol is embedded, and the models place the vector forms drawn once in the defs.
 TEST(RenderChart, VectorChartsDrawTheSymbolsAsVectors) {
     ChartRequest request;
     const StationTable table = StationTable::Load("data/stations.tsv");
@@ -899,11 +899,16 @@ TEST(RenderChart, VectorChartsDrawTheSymbolsAsVectors) {
     ASSERT_TRUE(svg.errors.empty()) << svg.errors.front();
     ASSERT_GT(svg.drawn, 0);
     EXPECT_EQ(svg.bytes.find("<image"), std::string::npos);
-    std::size_t circles = 0;
-    for (std::size_t at = svg.bytes.find("<circle"); at != std::string::npos;
-         at = svg.bytes.find("<circle", at + 1))
-        ++circles;
-    EXPECT_GE(circles, static_cast<std::size_t>(svg.drawn));
+    const std::size_t defsEnd = svg.bytes.find("</defs>");
+    ASSERT_NE(defsEnd, std::string::npos);
+    // The cloud-cover symbols are drawn in the defs as vectors, once each.
+    EXPECT_NE(svg.bytes.rfind("<circle", defsEnd), std::string::npos);
+    const std::string use = "<use xlink:href=\"#vantrel-symbol-";
+    std::size_t uses = 0;
+    for (std::size_t at = svg.bytes.find(use, defsEnd); at != std::string::npos;
+         at = svg.bytes.find(use, at + 1))
+        ++uses;
+    EXPECT_GE(uses, static_cast<std::size_t>(svg.drawn)) << "a cloud-cover symbol at least for each model";
 
     const ChartResult pdf = RenderChart(request, ChartFormat::Pdf);
     ASSERT_TRUE(pdf.errors.empty()) << pdf.errors.front();

@@ -159,6 +159,9 @@ TEST(StampImage, VectorPicturesDrawTheVectorFormTheRasterTheBitmap) {
         const std::string svg = stamped(SurfaceFormat::Svg, stamp);
         EXPECT_EQ(svg.find("<image") == std::string::npos, row.vector) << row.name;
         EXPECT_EQ(svg.find("d=\"M1.5,1.5") != std::string::npos, row.vector) << row.name << "\n" << svg;
+        EXPECT_EQ(svg.find("<use xlink:href=\"#vantrel-symbol-1\" x=\"-3\" y=\"-2\"/>") != std::string::npos,
+                  row.vector)
+            << row.name << ": placed in its group's coordinates";
         const std::string pdf = stamped(SurfaceFormat::Pdf, stamp);
         EXPECT_EQ(pdf.find("/Subtype /Image") == std::string::npos, row.vector) << row.name;
 
