@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cstddef>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -58,22 +60,38 @@ StampImage::StampImage(const TBitmap& bitmap) {
     m_image = image;
 }
 
-bool StampImage::LoadOutline(const std::string& svgPath) {
+struct StampImage::Outline {
+    std::string path;
+    bool read = false;
+    std::unique_ptr<QSvgRenderer> renderer;  // null until read, and when the file is no fit vector form
+};
+
+void StampImage::SetOutlineFile(const std::string& svgPath) {
     m_outline.reset();
-    if (Empty()) return false;
-    QFile file(QString::fromStdString(svgPath));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestOutlineBytes) return false;
-    const QByteArray document = file.read(kLargestOutlineBytes);
-    auto renderer = std::make_shared<QSvgRenderer>();
-    // The vector form stands in for the image only where it covers the same pixels: same size, no scaling.
-    if (!renderer->load(document) || renderer->defaultSize() != m_image.size() ||
-        renderer->viewBoxF() != QRectF(0, 0, Width(), Height()))
-        return false;
-    m_outline = std::move(renderer);
-    return true;
+    if (Empty()) return;
+    m_outline = std::make_shared<Outline>();
+    m_outline->path = svgPath;
+}
+
+bool StampImage::HasOutline() const {
+    if (m_outline == nullptr) return false;
+    Outline& outline = *m_outline;
+    if (!outline.read) {
+        outline.read = true;
+        QFile file(QString::fromStdString(outline.path));
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestOutlineBytes) return false;
+        auto renderer = std::make_unique<QSvgRenderer>();
+        // The vector form stands in for the image only where it covers the same pixels: same size, no
+        // scaling.
+        if (!renderer->load(file.read(kLargestOutlineBytes)) || renderer->defaultSize() != m_image.size() ||
+            renderer->viewBoxF() != QRectF(0, 0, Width(), Height()))
+            return false;
+        outline.renderer = std::move(renderer);
+    }
+    return outline.renderer != nullptr;
 }
 
 void StampImage::DrawOutline(QPainter& painter, QPointF topLeft) const {
-    if (m_outline == nullptr) return;
-    m_outline->render(&painter, QRectF(topLeft, QSizeF(Width(), Height())));
+    if (!HasOutline()) return;
+    m_outline->renderer->render(&painter, QRectF(topLeft, QSizeF(Width(), Height())));
 }

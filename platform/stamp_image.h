@@ -29,22 +29,25 @@ class StampImage {
     /// stamp covers on the map. Null for an empty stamp or one wholly white.
     QRect InkBounds() const { return m_ink; }
 
-    /// Reads the symbol's vector form from an SVG file whose size is the stamp's, in pixels; true when the
-    /// stamp now has it. A missing file, one larger than a symbol could need, or one that is not an SVG of
-    /// the stamp's size leaves the stamp without it, drawn from its image everywhere. An empty stamp takes
-    /// none.
-    bool LoadOutline(const std::string& svgPath);
-    bool HasOutline() const { return m_outline != nullptr; }
+    /// Names the SVG file of the symbol's vector form, whose size must be the stamp's, in pixels. It is read
+    /// at the first HasOutline or DrawOutline, so that a raster, which never needs it, never reads it. An
+    /// empty stamp takes none.
+    void SetOutlineFile(const std::string& svgPath);
+    /// Whether the stamp has a vector form: its file was read and is an SVG of the stamp's size. A missing
+    /// file, one larger than a symbol could need, or one that is not such an SVG leaves the stamp without
+    /// it, drawn from its image everywhere.
+    bool HasOutline() const;
     /// Draws the vector form on the painter, unscaled, with its top-left corner at topLeft; nothing without
     /// one.
     void DrawOutline(QPainter& painter, QPointF topLeft) const;
     /// Whether both stamps hold the same vector form, read once (copies of one stamp do).
     bool SharesOutlineWith(const StampImage& other) const {
-        return m_outline != nullptr && m_outline == other.m_outline;
+        return HasOutline() && m_outline == other.m_outline;
     }
 
   private:
     QImage m_image;
     QRect m_ink;
-    std::shared_ptr<QSvgRenderer> m_outline;  // shared by copies; only drawn, never changed
+    struct Outline;
+    std::shared_ptr<Outline> m_outline;  // shared by copies, so that the file is read once for all of them
 };

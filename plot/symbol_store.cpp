@@ -55,7 +55,7 @@ const StampImage* SymbolStore::Stamp(TSymbolFamily family, int code) {
     if (!loaded.stamp) {
         loaded.stamp.emplace(loaded.bitmap);
         if (const std::optional<std::string> path = PathOf(family, code))
-            loaded.stamp->LoadOutline(SymbolOutlinePath(*path));
+            loaded.stamp->SetOutlineFile(SymbolOutlinePath(*path));
     }
     return loaded.stamp->Empty() ? nullptr : &*loaded.stamp;
 }

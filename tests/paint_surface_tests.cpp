@@ -153,7 +153,7 @@ TEST(StampImage, VectorPicturesDrawTheVectorFormTheRasterTheBitmap) {
     const std::string bitmapPng = stamped(SurfaceFormat::Png, StampImage(bitmap));
     for (const Row& row : rows) {
         StampImage stamp(bitmap);
-        EXPECT_EQ(stamp.LoadOutline(row.path), row.vector) << row.name;
+        stamp.SetOutlineFile(row.path);
         EXPECT_EQ(stamp.HasOutline(), row.vector) << row.name;
 
         const std::string svg = stamped(SurfaceFormat::Svg, stamp);
@@ -169,7 +169,9 @@ TEST(StampImage, VectorPicturesDrawTheVectorFormTheRasterTheBitmap) {
         EXPECT_EQ(png, QImage::fromData(QByteArray::fromStdString(bitmapPng))) << row.name;
         EXPECT_EQ(png.pixel(8, 9), kBlack) << row.name << ": the ring's corner pixel, from the bitmap";
     }
-    EXPECT_FALSE(StampImage(TBitmap()).LoadOutline(good)) << "an empty stamp takes no vector form";
+    StampImage empty{TBitmap()};
+    empty.SetOutlineFile(good);
+    EXPECT_FALSE(empty.HasOutline()) << "an empty stamp takes no vector form";
 }
 
 // The document's elements as "name attribute=value ..." for the attributes asked for, in document order.

@@ -256,7 +256,8 @@ TEST(SymbolFiles, EachVectorFormIsAnSvgOfItsBitmapsSizeBesideIt) {
         TBitmap bitmap;
         bitmap.LoadFromFile(symbol.path);
         StampImage stamp(bitmap);
-        EXPECT_TRUE(stamp.LoadOutline(symbol.vectorPath)) << symbol.vectorPath;
+        stamp.SetOutlineFile(symbol.vectorPath);
+        EXPECT_TRUE(stamp.HasOutline()) << symbol.vectorPath;
     }
 }
 
