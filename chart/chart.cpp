@@ -132,8 +132,7 @@ std::optional<double> continuityFor(const MapProjection& projection, const Chart
 
 // How far a station model reaches from its station pixel, the most of any side and any station: the map
 // keeps that much room inside its frame round the area, so no station in the area is left out for the
-// frame's edge.
-// Of more stations than are laid out, an even sample of kReachSample decides.
+// frame's edge. Of more than kReachSample stations, an even sample of about as many decides.
 double modelReach(const std::vector<ChartObservation>& stations, const TextMetrics& metrics) {
     double reach = 0;
     const std::size_t step = stations.size() <= kReachSample ? 1 : stations.size() / kReachSample + 1;
@@ -434,8 +433,9 @@ std::vector<std::size_t> thinned(const ChartRequest& request, const std::vector<
     std::vector<std::array<Candidate, kCandidatesPerCell>> best(columns * rows);
     std::vector<std::uint8_t> held(columns * rows, 0);
     for (const std::size_t i : inFrame) {
-        const auto column = static_cast<std::size_t>((xs[i] - frame.left) / cell);
-        const auto row = static_cast<std::size_t>((ys[i] - frame.top) / cell);
+        // By the station pixel, which decluttering measures the spacing between.
+        const auto column = static_cast<std::size_t>((std::floor(xs[i]) - std::floor(frame.left)) / cell);
+        const auto row = static_cast<std::size_t>((std::floor(ys[i]) - std::floor(frame.top)) / cell);
         const std::size_t at = std::min(row, rows - 1) * columns + std::min(column, columns - 1);
         std::array<Candidate, kCandidatesPerCell>& kept = best[at];
         const Candidate candidate{valuesReported(request.stations[i]), i};
