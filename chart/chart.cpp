@@ -45,7 +45,7 @@ constexpr double kModelGap = 1;
 constexpr double kStationSpacing = 30;
 // Laying out a model costs some 27 microseconds and 2.4 KiB: where a frame holds more stations than can be
 // drawn, only the few of each small cell that thinning leaves are laid out.
-constexpr std::size_t kCandidatesPerCell = 4;
+constexpr std::size_t kCandidatesPerCell = 8;
 // How far models reach is measured on every station up to this many, beyond on an even sample of as many.
 constexpr std::size_t kReachSample = 5'000;
 
