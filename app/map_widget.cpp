@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "chart/map_projection.h"
+#include "platform/paint_surface.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ double latitudeCentre(const ChartArea& area) { return (area.south + area.north) 
 
 }  // namespace
 
-MapWidget::MapWidget(QWidget* parent) : QWidget(parent) {
+MapWidget::MapWidget(QWidget* parent) : QWidget(parent), m_cache(std::make_unique<ChartCache>()) {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(kLeastChartSide, kLeastChartSide);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -91,7 +92,7 @@ void MapWidget::Fit() { SetArea(std::nullopt); }
 
 std::optional<ChartArea> MapWidget::viewArea() const {
     if (m_area) return m_area;
-    if (!m_result.bytes.empty()) return m_result.area;
+    if (m_layout.Valid()) return m_layout.result.area;
     return std::nullopt;
 }
 
@@ -110,6 +111,19 @@ void MapWidget::Zoom(double factor, std::optional<QPointF> anchor) {
     }
     m_area =
         areaAround(centreLon, centreLat, LongitudeSpan(*area) * factor, (area->north - area->south) * factor);
+    // The picture grows about the point that stays (the frame's middle without an anchor) until the new
+    // layout is ready.
+    if (factor > 0 && m_layout.Valid()) {
+        const PixelBox& frame = m_layout.result.frame;
+        const QPointF fixed =
+            anchor.value_or(QPointF((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+        QTransform step;
+        step.translate(fixed.x(), fixed.y());
+        step.scale(1 / factor, 1 / factor);
+        step.translate(-fixed.x(), -fixed.y());
+        m_zoomView *= step;
+        update();
+    }
     schedule();
 }
 
@@ -121,13 +135,13 @@ void MapWidget::CentreOn(GeoPoint point) {
 }
 
 std::optional<GeoPoint> MapWidget::geoPointOf(QPointF pixel) const {
-    if (m_result.bytes.empty() || m_result.pixelsPerUnit <= 0) return std::nullopt;
-    auto projection = MapProjection::Create(m_result.projection);
+    if (!m_layout.Valid() || Result().pixelsPerUnit <= 0) return std::nullopt;
+    auto projection = MapProjection::Create(Result().projection);
     if (!std::holds_alternative<MapProjection>(projection)) return std::nullopt;
-    const double frameX = (m_result.frame.left + m_result.frame.right) / 2;
-    const double frameY = (m_result.frame.top + m_result.frame.bottom) / 2;
-    const MapPoint map{m_result.centre.x + (pixel.x() - frameX) / m_result.pixelsPerUnit,
-                       m_result.centre.y - (pixel.y() - frameY) / m_result.pixelsPerUnit};
+    const double frameX = (Result().frame.left + Result().frame.right) / 2;
+    const double frameY = (Result().frame.top + Result().frame.bottom) / 2;
+    const MapPoint map{Result().centre.x + (pixel.x() - frameX) / Result().pixelsPerUnit,
+                       Result().centre.y - (pixel.y() - frameY) / Result().pixelsPerUnit};
     return std::get<MapProjection>(projection).Inverse(map);
 }
 
@@ -136,8 +150,8 @@ std::optional<std::size_t> MapWidget::ObservationAt(QPoint point) const {
     double bestDistance = std::numeric_limits<double>::infinity();
     const double x = point.x();
     const double y = point.y();
-    for (std::size_t i = 0; i < m_result.placements.size() && i < m_observationOf.size(); ++i) {
-        const StationPlacement& placement = m_result.placements[i];
+    for (std::size_t i = 0; i < Result().placements.size() && i < m_observationOf.size(); ++i) {
+        const StationPlacement& placement = Result().placements[i];
         if (placement.outcome != StationOutcome::Drawn) continue;
         const PixelBox box = placement.box.Grown(kPickMargin);
         if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) continue;
@@ -151,9 +165,9 @@ std::optional<std::size_t> MapWidget::ObservationAt(QPoint point) const {
 }
 
 std::optional<QPoint> MapWidget::PointOf(std::size_t observation) const {
-    for (std::size_t i = 0; i < m_result.placements.size() && i < m_observationOf.size(); ++i) {
-        if (m_observationOf[i] == observation && m_result.placements[i].outcome == StationOutcome::Drawn)
-            return QPoint(m_result.placements[i].x, m_result.placements[i].y);
+    for (std::size_t i = 0; i < Result().placements.size() && i < m_observationOf.size(); ++i) {
+        if (m_observationOf[i] == observation && Result().placements[i].outcome == StationOutcome::Drawn)
+            return QPoint(Result().placements[i].x, Result().placements[i].y);
     }
     return std::nullopt;
 }
@@ -184,15 +198,28 @@ ChartRequest MapWidget::RequestAt(int width, int height) const {
 void MapWidget::Render() {
     m_timer->stop();
     m_lastRequest = RequestAt(width(), height());
-    if (m_lastRequest.stations.empty() && !m_lastRequest.area) {
-        m_result = ChartResult{};
-        m_picture = QImage();
-    } else {
-        m_result = RenderChart(m_lastRequest, ChartFormat::Png);
-        m_picture = QImage::fromData(reinterpret_cast<const uchar*>(m_result.bytes.data()),
-                                     static_cast<int>(m_result.bytes.size()), "PNG");
+    m_layout = ChartLayout{};
+    m_background = QImage();
+    m_picture = QImage();
+    if (!m_lastRequest.stations.empty() || m_lastRequest.area) {
+        m_layout = LayOutChart(m_lastRequest, m_cache.get());
+    }
+    if (m_layout.Valid()) {
+        // The same raster as the chart's PNG: white, then the map, then the models over it.
+        m_background = QImage(m_layout.width, m_layout.height, QImage::Format_RGB32);
+        m_background.fill(Qt::white);
+        {
+            QPainter painter(&m_background);
+            PaintSurface surface(painter, m_layout.width, m_layout.height);
+            PaintChartBackground(surface, m_layout);
+        }
+        m_picture = m_background.copy();
+        QPainter painter(&m_picture);
+        PaintSurface surface(painter, m_layout.width, m_layout.height);
+        PaintChartModels(surface, m_layout);
     }
     m_dragOffset = {};
+    m_zoomView = QTransform();
     update();
     if (onRendered) onRendered();
 }
@@ -203,22 +230,40 @@ void MapWidget::paintEvent(QPaintEvent*) {
     if (m_picture.isNull()) {
         painter.setPen(palette().color(QPalette::Text));
         QString text = tr("Drawing the chart...");
-        if (!m_result.errors.empty()) {
+        if (!Result().errors.empty()) {
             // A request the chart refuses (a projection PROJ does not know, an area it cannot show).
-            text = tr("The chart cannot be drawn:\n%1").arg(QString::fromStdString(m_result.errors.front()));
+            text = tr("The chart cannot be drawn:\n%1").arg(QString::fromStdString(Result().errors.front()));
         } else if (m_base.stations.empty()) {
             text = tr("Open bulletins with File > Open (Ctrl+O) or drop them here");
         }
         painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, text);
         return;
     }
-    painter.drawImage(m_dragOffset, m_picture);
+    if (!m_dragOffset.isNull()) {
+        // A frame of a pan: the map and the models painted again where the mouse took them, without a new
+        // layout.
+        painter.drawImage(m_dragOffset, m_background);
+        painter.save();
+        painter.translate(m_dragOffset);
+        PaintSurface surface(painter, width(), height());
+        PaintChartModels(surface, m_layout);
+        painter.restore();
+    } else if (!m_zoomView.isIdentity()) {
+        painter.save();
+        painter.setTransform(m_zoomView);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QPointF(0, 0), m_picture);
+        painter.restore();
+    } else {
+        painter.drawImage(QPointF(0, 0), m_picture);
+    }
     if (!m_selected) return;
-    for (std::size_t i = 0; i < m_result.placements.size() && i < m_observationOf.size(); ++i) {
+    for (std::size_t i = 0; i < Result().placements.size() && i < m_observationOf.size(); ++i) {
         if (m_observationOf[i] != *m_selected) continue;
-        const StationPlacement& placement = m_result.placements[i];
+        const StationPlacement& placement = Result().placements[i];
         if (placement.outcome != StationOutcome::Drawn && placement.outcome != StationOutcome::LeftOut) break;
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(m_zoomView);
         painter.translate(m_dragOffset);
         QPen pen(QColor(0x15, 0x65, 0xc0), 2.0);
         painter.setPen(pen);
@@ -268,8 +313,8 @@ void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (m_dragged) {
         setCursor(Qt::OpenHandCursor);
         // The view's centre moves against the drag: the map follows the mouse.
-        const double frameX = (m_result.frame.left + m_result.frame.right) / 2;
-        const double frameY = (m_result.frame.top + m_result.frame.bottom) / 2;
+        const double frameX = (Result().frame.left + Result().frame.right) / 2;
+        const double frameY = (Result().frame.top + Result().frame.bottom) / 2;
         if (const auto centre = geoPointOf(QPointF(frameX - offset.x(), frameY - offset.y()))) {
             CentreOn(*centre);
         } else {
@@ -293,10 +338,10 @@ void MapWidget::wheelEvent(QWheelEvent* event) {
 
 void MapWidget::keyPressEvent(QKeyEvent* event) {
     const auto pan = [this](double shareX, double shareY) {
-        const double frameX = (m_result.frame.left + m_result.frame.right) / 2;
-        const double frameY = (m_result.frame.top + m_result.frame.bottom) / 2;
+        const double frameX = (Result().frame.left + Result().frame.right) / 2;
+        const double frameY = (Result().frame.top + Result().frame.bottom) / 2;
         const auto centre = geoPointOf(
-            QPointF(frameX + shareX * m_result.frame.Width(), frameY + shareY * m_result.frame.Height()));
+            QPointF(frameX + shareX * Result().frame.Width(), frameY + shareY * Result().frame.Height()));
         if (centre) CentreOn(*centre);
     };
     switch (event->key()) {

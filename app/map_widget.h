@@ -3,20 +3,25 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "chart/chart.h"
+#include "chart/chart_layout.h"
 
 class QTimer;
 
-/// The chart of one time, drawn by RenderChart at the widget's size. Clicking a model selects its station;
-/// dragging pans (the picture follows the mouse, the chart is drawn again on release), the wheel and +/-
-/// zoom, and each change of view is drawn anew after a short pause, decluttered for the new scale.
+/// The chart of one time, laid out by LayOutChart at the widget's size and painted from that layout. Clicking
+/// a model selects its station; dragging pans (the map and the models are painted again where the mouse
+/// takes them, the chart is laid out again on release), the wheel and +/- zoom (the picture is scaled at
+/// once), and each change of view is laid out anew after a short pause, decluttered for the new scale.
+/// Symbols and map data are kept between layouts.
 class MapWidget : public QWidget {
   public:
     explicit MapWidget(QWidget* parent = nullptr);
@@ -45,8 +50,11 @@ class MapWidget : public QWidget {
     void RenderPending();
     /// Draws now.
     void Render();
-    /// The last drawing, its request and its picture.
-    const ChartResult& Result() const { return m_result; }
+    /// The last drawing, its request and its picture. The result holds no bytes: the picture is painted, not
+    /// encoded.
+    const ChartResult& Result() const { return m_layout.result; }
+    /// The last layout, painted as the picture.
+    const ChartLayout& Layout() const { return m_layout; }
     const ChartRequest& LastRequest() const { return m_lastRequest; }
     const QImage& Picture() const { return m_picture; }
     /// The observation index of each station of the request, in its order.
@@ -85,8 +93,12 @@ class MapWidget : public QWidget {
     std::optional<std::string> m_projection;
     std::optional<std::size_t> m_selected;
     ChartRequest m_lastRequest;
-    ChartResult m_result;
+    std::unique_ptr<ChartCache> m_cache;
+    ChartLayout m_layout;
+    QImage m_background;  // the picture without its models, for the frames of a pan
     QImage m_picture;
+    // How the picture is shown while a zoom waits for its layout: scaled about the zoom's fixed point.
+    QTransform m_zoomView;
     QTimer* m_timer = nullptr;
     std::optional<QPoint> m_pressAt;
     QPoint m_dragOffset;

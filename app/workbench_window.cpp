@@ -506,7 +506,7 @@ void WorkbenchWindow::ChooseProjection(const QString& key) {
     } else {
         m_map->RenderPending();
         const ChartResult& result = m_map->Result();
-        const ChartArea area = result.bytes.empty() ? ChartArea{-30, 60, 20, 75} : result.area;
+        const ChartArea area = m_map->Picture().isNull() ? ChartArea{-30, 60, 20, 75} : result.area;
         SetProjection(projectionFor(choice, area));
     }
     settings.setValue(kProjectionKey, key);

@@ -9,62 +9,14 @@
 #include <QImageWriter>
 #include <cmath>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/chart_bench_support.h"
 #include "chart/chart.h"
 #include "platform/png_file.h"
 
 namespace {
-
-// Europe, as far as the Canaries and the Urals' foot: a typical synoptic area.
-constexpr ChartArea kEurope{-20, 40, 30, 66};
-
-// Stations at random points of the area, each reporting every value, the same on every run.
-std::vector<ChartObservation> randomStations(int count) {
-    std::mt19937 random(20260331);
-    const auto uniform = [&random](double low, double high) {
-        return std::uniform_real_distribution<double>(low, high)(random);
-    };
-    const auto code = [&random](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
-    std::vector<ChartObservation> stations;
-    stations.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        ChartObservation station;
-        station.station = std::to_string(10000 + i);
-        station.latitude = uniform(kEurope.south, kEurope.north);
-        station.longitude = uniform(kEurope.west, kEurope.east);
-        station.airTemperatureC = uniform(-20, 35);
-        station.dewPointC = *station.airTemperatureC - uniform(0, 10);
-        // A smooth pressure field with a little noise, as real isobars come from: a low over the North Sea,
-        // a high over the Balkans, a gradient southward.
-        const double low =
-            std::exp(-(std::pow(station.longitude - 3, 2) + std::pow(station.latitude - 57, 2)) / 40);
-        const double high =
-            std::exp(-(std::pow(station.longitude - 22, 2) + std::pow(station.latitude - 43, 2)) / 60);
-        station.seaLevelPressureHpa =
-            1012 - 24 * low + 14 * high - 0.2 * (station.latitude - 48) + uniform(-0.3, 0.3);
-        station.pressureChangeHpa = uniform(-5, 5);
-        station.visibilityCode = code(56, 89);
-        station.windDirectionDegrees = code(1, 36) * 10;
-        station.windSpeedKnots = uniform(0, 60);
-        station.tendency = code(0, 8);
-        station.presentWeather = code(0, 99);
-        station.pastWeather1 = code(0, 9);
-        station.pastWeather2 = code(0, *station.pastWeather1);
-        station.totalCloudOktas = code(0, 9);
-        station.lowCloud = code(0, 9);
-        station.middleCloud = code(0, 9);
-        station.highCloud = code(0, 9);
-        station.lowCloudAmount = code(0, 8);
-        station.cloudBaseCode = code(0, 9);
-        stations.push_back(std::move(station));
-    }
-    return stations;
-}
 
 bool dataPresent(benchmark::State& state) {
     if (!std::filesystem::exists("res/ccov/0.bmp") ||
@@ -75,7 +27,7 @@ bool dataPresent(benchmark::State& state) {
     return true;
 }
 
-void chart(benchmark::State& state, ChartFormat format, bool isobars = true) {
+void chart(benchmark::State& state, ChartFormat format, bool isobars = true, bool memory = false) {
     if (!dataPresent(state)) return;
     ChartRequest request;
     if (!isobars) request.analysis.isobarIntervalHpa.reset();
@@ -83,6 +35,8 @@ void chart(benchmark::State& state, ChartFormat format, bool isobars = true) {
     request.area = kEurope;
     request.coastlines = CoastlineDetail::Medium;
     request.title = "Benchmark";
+    // What the process holds before charting: the stations and the libraries.
+    const double before = residentMiB("VmRSS");
     int drawn = 0;
     for (auto _ : state) {
         const ChartResult result = RenderChart(request, format);
@@ -94,6 +48,10 @@ void chart(benchmark::State& state, ChartFormat format, bool isobars = true) {
         benchmark::DoNotOptimize(result.bytes.data());
     }
     state.counters["drawn"] = drawn;
+    if (memory) {
+        state.counters["before_MiB"] = before;
+        state.counters["peak_MiB"] = residentMiB("VmHWM");
+    }
 }
 
 // The same charts without the analysis, to see what the isobars cost.
@@ -102,6 +60,18 @@ BENCHMARK(BM_ChartPngWithoutIsobars)->Arg(235)->Arg(10000)->Unit(benchmark::kMil
 
 void BM_ChartPng(benchmark::State& state) { chart(state, ChartFormat::Png); }
 BENCHMARK(BM_ChartPng)->Arg(235)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A million reports: far more than a chart can show, so nearly all are thinned away before any model is
+// laid out. The peak memory counts the request's million observations too (about 230 MiB).
+void BM_ChartPngMillionReports(benchmark::State& state) { chart(state, ChartFormat::Png, true, true); }
+BENCHMARK(BM_ChartPngMillionReports)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_ChartPngMillionReportsWithoutIsobars(benchmark::State& state) {
+    chart(state, ChartFormat::Png, false, true);
+}
+BENCHMARK(BM_ChartPngMillionReportsWithoutIsobars)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ChartSvg(benchmark::State& state) { chart(state, ChartFormat::Svg); }
 BENCHMARK(BM_ChartSvg)->Arg(235)->Unit(benchmark::kMillisecond);

@@ -4,9 +4,10 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <optional>
-#include <set>
+#include <tuple>
 #include <utility>
 
 #include "chart/barnes_analysis.h"
@@ -29,6 +30,9 @@ constexpr double kMostGridNodes = 1'000'000;
 // less would mark the ripples of a flat field.
 constexpr double kCentreReachSpacings = 3;
 constexpr double kCentreDepthIntervals = 0.1;
+// A network denser than this many stations in reach is averaged into cells of the finest grid step before
+// it is analysed: the lines a chart can show are the same, at a fraction of the cost in time and memory.
+constexpr std::size_t kMostAnalysedStations = 50'000;
 // Stations this far outside the frame, as a fraction of its larger side, still shape the lines inside it.
 constexpr double kReachFraction = 0.25;
 
@@ -150,6 +154,47 @@ class Occupancy {
     std::vector<std::vector<std::size_t>> m_cells;
 };
 
+// The stations averaged over square cells of the side (map units): one station per cell that holds any, at
+// their mean position with their mean value, in the order of each cell's first station.
+std::vector<AnalysisPoint> averagedInCells(const std::vector<AnalysisPoint>& points, double side) {
+    struct Cell {
+        std::int64_t column;
+        std::int64_t row;
+        std::size_t first;
+    };
+    std::vector<Cell> cells;
+    cells.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        cells.push_back({static_cast<std::int64_t>(std::floor(points[i].x / side)),
+                         static_cast<std::int64_t>(std::floor(points[i].y / side)), i});
+    }
+    std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+        return std::tie(a.column, a.row, a.first) < std::tie(b.column, b.row, b.first);
+    });
+    std::vector<std::pair<std::size_t, AnalysisPoint>> averaged;
+    for (std::size_t from = 0; from < cells.size();) {
+        std::size_t to = from;
+        AnalysisPoint sum{0, 0, 0};
+        while (to < cells.size() && cells[to].column == cells[from].column &&
+               cells[to].row == cells[from].row) {
+            const AnalysisPoint& p = points[cells[to].first];
+            sum.x += p.x;
+            sum.y += p.y;
+            sum.value += p.value;
+            ++to;
+        }
+        const auto n = static_cast<double>(to - from);
+        averaged.push_back({cells[from].first, {sum.x / n, sum.y / n, sum.value / n}});
+        from = to;
+    }
+    std::sort(averaged.begin(), averaged.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<AnalysisPoint> result;
+    result.reserve(averaged.size());
+    for (const auto& [first, point] : averaged) result.push_back(point);
+    return result;
+}
+
 // One field's lines in picture pixels, each with its level, and its centres.
 struct FieldLines {
     Field field;
@@ -163,14 +208,18 @@ std::optional<FieldLines> analyse(Field field, double interval, const ChartReque
                                   const std::vector<std::size_t>& inReach, const std::vector<MapPoint>& at,
                                   const MapView& view, int& distinct) {
     std::vector<AnalysisPoint> points;
-    std::set<std::pair<double, double>> positions;
-    for (const std::size_t i : inReach) {
-        const std::optional<double> value = valueOf(request.stations[i], field);
+    std::vector<std::pair<double, double>> positions;
+    for (std::size_t k = 0; k < inReach.size(); ++k) {
+        const std::optional<double> value = valueOf(request.stations[inReach[k]], field);
         if (!value || !std::isfinite(*value)) continue;
-        points.push_back({at[i].x, at[i].y, *value});
-        positions.insert({at[i].x, at[i].y});
+        points.push_back({at[k].x, at[k].y, *value});
+        positions.push_back({at[k].x, at[k].y});
     }
-    distinct = static_cast<int>(positions.size());
+    std::sort(positions.begin(), positions.end());
+    distinct = static_cast<int>(std::unique(positions.begin(), positions.end()) - positions.begin());
+    positions = {};
+    if (points.size() > kMostAnalysedStations)
+        points = averagedInCells(points, kLeastGridPixels / view.Scale());
     const std::optional<double> spacing = MeanStationSpacing(points);
     if (!spacing) return std::nullopt;
 
@@ -296,8 +345,8 @@ std::vector<QPolygonF> cutOut(const QPolygonF& line, const std::vector<PixelBox>
 
 }  // namespace
 
-void DrawAnalysis(PaintSurface& surface, const MapView& view, const ChartRequest& request,
-                  ChartResult& result) {
+std::vector<ChartLine> LayOutAnalysis(const MapView& view, const ChartRequest& request, ChartResult& result) {
+    std::vector<ChartLine> drawn;
     const ChartAnalysis& asked = request.analysis;
     const std::pair<Field, std::optional<double>> fields[] = {
         {Field::Isobars, asked.isobarIntervalHpa},
@@ -305,7 +354,7 @@ void DrawAnalysis(PaintSurface& surface, const MapView& view, const ChartRequest
         {Field::Isallobars, asked.isallobarIntervalHpa}};
     if (std::none_of(std::begin(fields), std::end(fields),
                      [](const auto& f) { return f.second.has_value(); }))
-        return;
+        return drawn;
 
     // Every station near enough the frame, at its map point.
     const PixelBox& frame = view.Frame();
@@ -319,16 +368,19 @@ void DrawAnalysis(PaintSurface& surface, const MapView& view, const ChartRequest
     view.ToPixelsInPlace(xs, ys);
     const PixelBox reach = frame.Grown(kReachFraction * std::max(frame.Width(), frame.Height()));
     std::vector<std::size_t> inReach;
-    std::vector<MapPoint> at(count);
+    std::vector<MapPoint> at;  // of each station in reach
     for (std::size_t i = 0; i < count; ++i) {
         const ChartObservation& station = request.stations[i];
         if (!IsOnGlobe(GeoPoint{station.longitude, station.latitude}) || !std::isfinite(xs[i]) ||
             !std::isfinite(ys[i]))
             continue;
         if (xs[i] < reach.left || xs[i] > reach.right || ys[i] < reach.top || ys[i] > reach.bottom) continue;
-        at[i] = view.MapPointOf(QPointF(xs[i], ys[i]));
+        at.push_back(view.MapPointOf(QPointF(xs[i], ys[i])));
         inReach.push_back(i);
     }
+
+    xs = {};
+    ys = {};
 
     std::vector<FieldLines> analysed;
     for (const auto& [field, interval] : fields) {
@@ -423,11 +475,21 @@ void DrawAnalysis(PaintSurface& surface, const MapView& view, const ChartRequest
     for (auto field = analysed.rbegin(); field != analysed.rend(); ++field) {
         const FieldStyle style = styleOf(field->field);
         for (const auto& [level, line] : field->lines) {
-            for (const QPolygonF& part : cutOut(line, holes)) surface.Polyline(part, style.pen);
+            for (QPolygonF& part : cutOut(line, holes)) drawn.push_back({std::move(part), style.pen});
         }
         if (field->field == Field::Isobars) result.isobarLines = static_cast<int>(field->lines.size());
     }
-    for (const AnalysisMark& mark : result.analysisMarks) {
+    return drawn;
+}
+
+void PaintAnalysisMarks(PaintSurface& surface, const std::vector<AnalysisMark>& marks) {
+    const QFont font = CanvasFont();
+    const TextMetrics metrics(font);
+    QFont letterFont = CanvasFont();
+    letterFont.setPixelSize(kCentreLetterPixels);
+    letterFont.setBold(true);
+    const TextMetrics letterMetrics(letterFont);
+    for (const AnalysisMark& mark : marks) {
         const QString text = QString::fromStdString(mark.text);
         if (mark.kind == AnalysisMarkKind::High || mark.kind == AnalysisMarkKind::Low) {
             const QString letter =

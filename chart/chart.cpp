@@ -6,11 +6,14 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <variant>
 
 #include "chart/analysis_layer.h"
+#include "chart/chart_layout.h"
 #include "chart/declutter.h"
 #include "chart/geo_clip.h"
 #include "chart/globe_cap.h"
@@ -40,6 +43,11 @@ constexpr double kPoleLabelLatitude = 87;
 // this far, about half a model's width, so that the models drawn spread over the map.
 constexpr double kModelGap = 1;
 constexpr double kStationSpacing = 30;
+// Laying out a model costs some 27 microseconds and 2.4 KiB: where a frame holds more stations than can be
+// drawn, only the few of each small cell that thinning leaves are laid out.
+constexpr std::size_t kCandidatesPerCell = 8;
+// How far models reach is measured on every station up to this many, beyond on an even sample of as many.
+constexpr std::size_t kReachSample = 5'000;
 
 // Map colours, 0x00BBGGRR: pale sea and land, so the station models stay the strongest ink. Land is a
 // beige some 16 grey levels darker than the blue sea, so the two still differ printed in grey.
@@ -96,6 +104,20 @@ MapScale scaleFor(CoastlineDetail detail, const MapView& view, const ChartArea& 
     return pixelsPerDegree >= kFineCoastPixelsPerDegree ? MapScale::Medium50m : MapScale::Coarse110m;
 }
 
+// The window a cache reads map data for: the view's, widened to whole steps of kCachedWindowDegrees, so
+// that the views of a pan or a zoom share their data; never past the tear half a turn from the central
+// meridian, nor past the poles.
+constexpr double kCachedWindowDegrees = 20;
+
+ClipRect cachedWindow(const ClipRect& window, const MapProjection& projection) {
+    const double central = projection.CentralMeridian();
+    const auto down = [](double v) { return std::floor(v / kCachedWindowDegrees) * kCachedWindowDegrees; };
+    const auto up = [](double v) { return std::ceil(v / kCachedWindowDegrees) * kCachedWindowDegrees; };
+    return {std::max(down(window.xMin), std::min(window.xMin, central - 180)),
+            std::max(down(window.yMin), -90.0),
+            std::min(up(window.xMax), std::max(window.xMax, central + 180)), std::min(up(window.yMax), 90.0)};
+}
+
 // Where the map would tear inside the area, the longitude to take the area's longitudes on from; nothing
 // where it does not, or for a globe view, or an area of more than a half turn.
 std::optional<double> continuityFor(const MapProjection& projection, const ChartArea& area) {
@@ -110,10 +132,12 @@ std::optional<double> continuityFor(const MapProjection& projection, const Chart
 
 // How far a station model reaches from its station pixel, the most of any side and any station: the map
 // keeps that much room inside its frame round the area, so no station in the area is left out for the
-// frame's edge.
+// frame's edge. Of more than kReachSample stations, an even sample of about as many decides.
 double modelReach(const std::vector<ChartObservation>& stations, const TextMetrics& metrics) {
     double reach = 0;
-    for (const ChartObservation& station : stations) {
+    const std::size_t step = stations.size() <= kReachSample ? 1 : stations.size() / kReachSample + 1;
+    for (std::size_t i = 0; i < stations.size(); i += step) {
+        const ChartObservation& station = stations[i];
         const PixelBox box = LayOutChartStationModel(station, metrics, -90).box;
         reach = std::max({reach, -box.left, box.right, -box.top, box.bottom});
     }
@@ -125,27 +149,34 @@ QPolygonF limbOf(const MapView& view, const GlobeCap& cap) {
     return ClipRing(view.RingToPixels(CapOutline(cap)), clipOf(view.Frame().Grown(1)));
 }
 
-void drawMap(PaintSurface& surface, const MapView& view, const MapLayers& layers) {
+void layOutMap(ChartLayout& layout, const MapView& view, const MapLayers& layers) {
     // The fill is cut a pixel outside the frame, so its edge never shows; lines are cut at the frame.
     const ClipRect fillClip = clipOf(view.Frame().Grown(1));
     const ClipRect lineClip = clipOf(view.Frame());
-    std::vector<QPolygonF> land;
+    std::vector<QPolygonF>& land = layout.land;
     land.reserve(layers.landRings.size());
     for (const QPolygonF& ring : layers.landRings) {
         QPolygonF pixels = ClipRing(view.RingToPixels(ring), fillClip);
         if (!pixels.isEmpty()) land.push_back(std::move(pixels));
     }
-    surface.FillRings(land, kLandColor);
 
-    const auto strokeAll = [&](const std::vector<QPolygonF>& lines, const LinePen& pen) {
+    const auto strokeAll = [&](const std::vector<QPolygonF>& lines, std::vector<QPolygonF>& drawn) {
         for (const QPolygonF& line : lines) {
             for (const QPolygonF& part : view.LineToPixels(line)) {
-                for (const QPolygonF& shown : ClipPolyline(part, lineClip)) surface.Polyline(shown, pen);
+                for (QPolygonF& shown : ClipPolyline(part, lineClip)) drawn.push_back(std::move(shown));
             }
         }
     };
-    strokeAll(layers.borders, LinePen{kBorderColor, 0.8, true, true});
-    strokeAll(layers.coastlines, LinePen{kCoastColor, 0.8, false, true});
+    strokeAll(layers.borders, layout.borders);
+    strokeAll(layers.coastlines, layout.coastlines);
+}
+
+void paintMap(PaintSurface& surface, const ChartLayout& layout) {
+    surface.FillRings(layout.land, kLandColor);
+    for (const QPolygonF& line : layout.borders)
+        surface.Polyline(line, LinePen{kBorderColor, 0.8, true, true});
+    for (const QPolygonF& line : layout.coastlines)
+        surface.Polyline(line, LinePen{kCoastColor, 0.8, false, true});
 }
 
 enum class Edge { Bottom, Top, Left, Right };
@@ -193,15 +224,14 @@ std::vector<EdgeCrossing> crossings(const QPolygonF& line, const PixelBox& frame
     return found;
 }
 
-void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& window, const ChartArea& area,
-                   const QFont& font, const TextMetrics& metrics) {
+void layOutGraticule(ChartLayout& layout, const MapView& view, const ClipRect& window, const ChartArea& area,
+                     const TextMetrics& metrics) {
     const PixelBox& frame = view.Frame();
     // The spacing suits the area asked for; the window only adds the margin the data are cut with.
     const double middle = (area.south + area.north) / 2;
     const double extent =
         std::max(area.north - area.south, LongitudeSpan(area) * std::cos(middle * std::numbers::pi / 180));
     const double step = GraticuleStep(extent);
-    const LinePen pen{kGraticuleColor, 0.7, false, true};
     const ClipRect lineClip = clipOf(frame);
 
     struct Label {
@@ -209,7 +239,7 @@ void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& w
         QString text;
     };
     std::vector<Label> labels;
-    const PixelBox picture{0, 0, static_cast<double>(surface.Width()), static_cast<double>(surface.Height())};
+    const PixelBox picture{0, 0, static_cast<double>(layout.width), static_cast<double>(layout.height)};
     // A label goes where it fits in the picture and keeps a blank's width from every other.
     const double spacing = metrics.Advance(QStringLiteral(" "));
     const auto placeAt = [&](double left, double top, const QString& text) {
@@ -259,7 +289,7 @@ void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& w
         std::vector<QPolygonF> shownParts;
         for (const QPolygonF& part : view.LineToPixels(line.points)) {
             for (QPolygonF& shown : ClipPolyline(part, lineClip)) {
-                surface.Polyline(shown, pen);
+                layout.graticule.push_back(shown);
                 shownParts.push_back(std::move(shown));
             }
             const std::vector<EdgeCrossing> found = crossings(part, frame);
@@ -301,9 +331,8 @@ void drawGraticule(PaintSurface& surface, const MapView& view, const ClipRect& w
             placeAt(end->x() - kLabelGap - width, end->y() - metrics.Height() / 2.0, text);
         }
     }
-    for (const Label& label : labels) {
-        surface.Text(QPointF(label.box.left, label.box.top), label.text, font, kLabelColor);
-    }
+    for (const Label& label : labels)
+        layout.graticuleLabels.push_back({QPointF(label.box.left, label.box.top), label.text});
 }
 
 QString footerText(const ChartRequest& request, const ChartResult& result) {
@@ -370,27 +399,86 @@ DeclutterModel footprintOf(const ChartStationModel& model, const StationPlacemen
     return placed;
 }
 
+// How complete a report is, counted from its values alone, without laying out its model: how thinning ranks
+// the stations of a cell. The wind counts once.
+int valuesReported(const ChartObservation& station) {
+    int count = station.windDirectionDegrees || station.windSpeedKnots ? 1 : 0;
+    for (const std::optional<double>* value : {&station.airTemperatureC, &station.dewPointC,
+                                               &station.seaLevelPressureHpa, &station.pressureChangeHpa})
+        count += value->has_value() ? 1 : 0;
+    for (const std::optional<int>* value :
+         {&station.visibilityCode, &station.tendency, &station.presentWeather, &station.pastWeather1,
+          &station.pastWeather2, &station.totalCloudOktas, &station.lowCloud, &station.middleCloud,
+          &station.highCloud, &station.lowCloudAmount, &station.cloudBaseCode})
+        count += value->has_value() ? 1 : 0;
+    return count;
+}
+
+// Which of the stations inside the frame (by index, ascending) get a model laid out. Two stations in one
+// cell of a grid whose cells' diagonal is the station spacing stand closer than the spacing, so at most one
+// model of a cell is drawn: each cell keeps its kCandidatesPerCell most complete reports (the earlier of
+// equals), which leaves decluttering a choice where the best of a cell collides with its neighbours. Where
+// the frame holds no more stations than that keeps, all are laid out, and decluttering chooses among all.
+std::vector<std::size_t> thinned(const ChartRequest& request, const std::vector<std::size_t>& inFrame,
+                                 const std::vector<double>& xs, const std::vector<double>& ys,
+                                 const PixelBox& frame) {
+    const double cell = kStationSpacing / std::numbers::sqrt2;
+    const auto columns = static_cast<std::size_t>(std::ceil(frame.Width() / cell)) + 1;
+    const auto rows = static_cast<std::size_t>(std::ceil(frame.Height() / cell)) + 1;
+    if (inFrame.size() <= columns * rows * kCandidatesPerCell) return inFrame;
+    struct Candidate {
+        int completeness;
+        std::size_t station;
+    };
+    std::vector<std::array<Candidate, kCandidatesPerCell>> best(columns * rows);
+    std::vector<std::uint8_t> held(columns * rows, 0);
+    for (const std::size_t i : inFrame) {
+        // By the station pixel, which decluttering measures the spacing between.
+        const auto column = static_cast<std::size_t>((std::floor(xs[i]) - std::floor(frame.left)) / cell);
+        const auto row = static_cast<std::size_t>((std::floor(ys[i]) - std::floor(frame.top)) / cell);
+        const std::size_t at = std::min(row, rows - 1) * columns + std::min(column, columns - 1);
+        std::array<Candidate, kCandidatesPerCell>& kept = best[at];
+        const Candidate candidate{valuesReported(request.stations[i]), i};
+        // Kept in rank order: more complete first; stations come in input order, so an equal one goes after.
+        std::size_t place = held[at];
+        while (place > 0 && kept[place - 1].completeness < candidate.completeness) --place;
+        if (place >= kCandidatesPerCell) continue;
+        const std::size_t last = std::min<std::size_t>(held[at], kCandidatesPerCell - 1);
+        for (std::size_t k = last; k > place; --k) kept[k] = kept[k - 1];
+        kept[place] = candidate;
+        held[at] = static_cast<std::uint8_t>(std::min<std::size_t>(held[at] + 1u, kCandidatesPerCell));
+    }
+    std::vector<std::size_t> chosen;
+    for (std::size_t c = 0; c < best.size(); ++c) {
+        for (std::size_t k = 0; k < held[c]; ++k) chosen.push_back(best[c][k].station);
+    }
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+}
+
+// The drawn models, each with its station's index.
+struct PlacedModels {
+    std::vector<std::size_t> stations;
+    std::vector<ChartStationModel> models;
+};
+
 // The models of the stations inside the frame, placed and decluttered; fills the placements and counts.
-std::vector<ChartStationModel> placeModels(const ChartRequest& request, const MapView& view,
-                                           const TextMetrics& metrics, SymbolStore& symbols,
-                                           ChartResult& result) {
+// Only the models that can survive thinning are laid out; a station left out before its model was laid out
+// has no box or footprint.
+PlacedModels placeModels(const ChartRequest& request, const MapView& view, const TextMetrics& metrics,
+                         SymbolStore& symbols, ChartResult& result) {
     const std::size_t count = request.stations.size();
     std::vector<double> xs(count);
     std::vector<double> ys(count);
-    std::vector<double> northXs(count);
-    std::vector<double> northYs(count);
     for (std::size_t i = 0; i < count; ++i) {
         const ChartObservation& station = request.stations[i];
-        xs[i] = northXs[i] = station.longitude;
+        xs[i] = station.longitude;
         ys[i] = station.latitude;
-        northYs[i] = station.latitude + (station.latitude > 89 ? -0.01 : 0.01);
     }
     view.ToPixelsInPlace(xs, ys);
-    view.ToPixelsInPlace(northXs, northYs);
 
     const PixelBox& frame = view.Frame();
-    std::vector<ChartStationModel> models(count);
-    std::vector<std::optional<DeclutterModel>> placed(count);
+    std::vector<std::size_t> inFrame;
     for (std::size_t i = 0; i < count; ++i) {
         const ChartObservation& station = request.stations[i];
         StationPlacement& placement = result.placements[i];
@@ -405,37 +493,74 @@ std::vector<ChartStationModel> placeModels(const ChartRequest& request, const Ma
         }
         placement.x = static_cast<int>(std::floor(xs[i]));
         placement.y = static_cast<int>(std::floor(ys[i]));
+        placement.outcome = StationOutcome::LeftOut;
+        inFrame.push_back(i);
+    }
+    const std::vector<std::size_t> laidOut = thinned(request, inFrame, xs, ys, frame);
+
+    const std::size_t models = laidOut.size();
+    std::vector<double> northXs(models);
+    std::vector<double> northYs(models);
+    for (std::size_t k = 0; k < models; ++k) {
+        const ChartObservation& station = request.stations[laidOut[k]];
+        northXs[k] = station.longitude;
+        northYs[k] = station.latitude + (station.latitude > 89 ? -0.01 : 0.01);
+    }
+    view.ToPixelsInPlace(northXs, northYs);
+
+    std::vector<ChartStationModel> laid(models);
+    std::vector<std::optional<DeclutterModel>> placed(models);
+    for (std::size_t k = 0; k < models; ++k) {
+        const std::size_t i = laidOut[k];
+        const ChartObservation& station = request.stations[i];
+        StationPlacement& placement = result.placements[i];
         double north = -90;
-        if (std::isfinite(northXs[i]) && (northXs[i] != xs[i] || northYs[i] != ys[i])) {
-            north = std::atan2(northYs[i] - ys[i], northXs[i] - xs[i]) * 180 / std::numbers::pi;
+        if (std::isfinite(northXs[k]) && (northXs[k] != xs[i] || northYs[k] != ys[i])) {
+            north = std::atan2(northYs[k] - ys[i], northXs[k] - xs[i]) * 180 / std::numbers::pi;
             if (station.latitude > 89) north = std::remainder(north + 180, 360.0);
         }
-        models[i] = LayOutChartStationModel(station, metrics, north);
-        placement.box = models[i].box.Moved(placement.x, placement.y);
-        placed[i] = footprintOf(models[i], placement, symbols);
-        placement.footprint = placed[i]->footprint;
+        laid[k] = LayOutChartStationModel(station, metrics, north);
+        placement.box = laid[k].box.Moved(placement.x, placement.y);
+        placed[k] = footprintOf(laid[k], placement, symbols);
+        placement.footprint = placed[k]->footprint;
     }
 
+    PlacedModels drawn;
     const std::vector<DeclutterOutcome> outcomes = Declutter(placed, frame, kModelGap, kStationSpacing);
-    for (std::size_t i = 0; i < count; ++i) {
-        StationPlacement& placement = result.placements[i];
-        switch (outcomes[i]) {
+    for (std::size_t k = 0; k < models; ++k) {
+        StationPlacement& placement = result.placements[laidOut[k]];
+        switch (outcomes[k]) {
             case DeclutterOutcome::Kept:
                 placement.outcome = StationOutcome::Drawn;
-                ++result.drawn;
+                drawn.stations.push_back(laidOut[k]);
+                drawn.models.push_back(std::move(laid[k]));
                 break;
             case DeclutterOutcome::Overlapping:
             case DeclutterOutcome::CrossingFrame:
-                placement.outcome = StationOutcome::LeftOut;
-                ++result.leftOut;
                 break;
             case DeclutterOutcome::NoModel:
-                if (placement.outcome == StationOutcome::NoPosition) ++result.withoutPosition;
-                if (placement.outcome == StationOutcome::OutsideMap) ++result.outsideMap;
+                // A model that covers nothing has no place to keep: counted as a station without one.
+                placement.outcome = StationOutcome::NoPosition;
                 break;
         }
     }
-    return models;
+    for (const StationPlacement& placement : result.placements) {
+        switch (placement.outcome) {
+            case StationOutcome::Drawn:
+                ++result.drawn;
+                break;
+            case StationOutcome::LeftOut:
+                ++result.leftOut;
+                break;
+            case StationOutcome::OutsideMap:
+                ++result.outsideMap;
+                break;
+            case StationOutcome::NoPosition:
+                ++result.withoutPosition;
+                break;
+        }
+    }
+    return drawn;
 }
 
 // Why an interval of the analysis cannot be drawn, or nothing when all can.
@@ -478,26 +603,53 @@ std::optional<ChartFormat> ChartFormatOf(const std::filesystem::path& fileName) 
     return std::nullopt;
 }
 
-ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
-    ChartResult result;
+ChartCache::ChartCache() = default;
+ChartCache::~ChartCache() = default;
+
+std::shared_ptr<SymbolStore> ChartCache::Symbols(const std::filesystem::path& root) {
+    std::shared_ptr<SymbolStore>& store = m_symbols[root.string()];
+    if (store == nullptr) store = std::make_shared<SymbolStore>(root);
+    return store;
+}
+
+const MapLayers& ChartCache::Layers(const std::filesystem::path& folder, MapScale scale,
+                                    const ClipRect& window, std::vector<std::string>& errors) {
+    // A few windows are kept: those of the scales and areas a session moves between.
+    constexpr std::size_t kMostWindowsKept = 4;
+    const LayersKey key{folder.string(), static_cast<int>(scale), window.xMin, window.yMin, window.xMax,
+                        window.yMax};
+    auto found = m_layers.find(key);
+    if (found == m_layers.end()) {
+        if (m_layers.size() >= kMostWindowsKept) m_layers.clear();
+        Read read;
+        read.layers = LoadMapLayers(folder, scale, window, read.errors);
+        found = m_layers.emplace(key, std::move(read)).first;
+    }
+    errors.insert(errors.end(), found->second.errors.begin(), found->second.errors.end());
+    return found->second.layers;
+}
+
+ChartLayout LayOutChart(const ChartRequest& request, ChartCache* cache) {
+    ChartLayout layout;
+    ChartResult& result = layout.result;
     result.placements.resize(request.stations.size());
     result.withoutPosition = std::max(0, request.stationsWithoutPosition);
     if (request.width < kLeastChartSide || request.width > kMostChartSide ||
         request.height < kLeastChartSide || request.height > kMostChartSide) {
         result.errors.push_back("the chart size must be " + std::to_string(kLeastChartSide) + " to " +
                                 std::to_string(kMostChartSide) + " pixels each way");
-        return result;
+        return layout;
     }
 
     if (std::optional<std::string> problem = analysisProblem(request.analysis)) {
         result.errors.push_back(*problem);
-        return result;
+        return layout;
     }
 
     if (request.area) {
         if (std::optional<std::string> problem = AreaProblem(*request.area)) {
             result.errors.push_back(*problem);
-            return result;
+            return layout;
         }
         result.area = *request.area;
     } else {
@@ -508,7 +660,7 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
         const std::optional<ChartArea> fitted = FitArea(positions);
         if (!fitted) {
             result.errors.push_back("no station has a known position, so the chart needs an area");
-            return result;
+            return layout;
         }
         result.area = *fitted;
     }
@@ -517,7 +669,7 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     std::variant<MapProjection, std::string> made = MapProjection::Create(result.projection);
     if (std::holds_alternative<std::string>(made)) {
         result.errors.push_back(std::get<std::string>(made));
-        return result;
+        return layout;
     }
     // An area across the projection's antimeridian (Mercator's 180 degrees) would be torn in two: its
     // longitudes are taken on from its middle instead. A map of more than a half turn shows the whole
@@ -527,7 +679,7 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     result.continuousAround = continuousAround;
     if (std::holds_alternative<std::string>(made)) {
         result.errors.push_back(std::get<std::string>(made));
-        return result;
+        return layout;
     }
     const MapProjection& projection = std::get<MapProjection>(made);
     // The graticule labels, the station models and the footer share one font.
@@ -542,7 +694,7 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
         MapView::Fit(projection, result.area, room, modelReach(request.stations, metrics));
     if (std::holds_alternative<std::string>(fitted)) {
         result.errors.push_back("projection \"" + result.projection + "\" " + std::get<std::string>(fitted));
-        return result;
+        return layout;
     }
     const MapView& view = std::get<MapView>(fitted);
     const PixelBox& frame = view.Frame();
@@ -550,70 +702,130 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     result.pixelsPerUnit = view.Scale();
     result.centre = view.Centre();
 
-    const QString title = QString::fromStdString(request.title);
-    std::optional<PaintSurface> ownSurface;
-    if (request.pdfDocument == nullptr)
-        ownSurface.emplace(SurfaceFormatOf(format), request.width, request.height, title);
-    PaintSurface& surface = request.pdfDocument != nullptr ? *request.pdfDocument : *ownSurface;
+    layout.width = request.width;
+    layout.height = request.height;
+    layout.title = QString::fromStdString(request.title);
     const std::optional<GlobeCap> horizon = projection.Horizon();
-    const std::optional<QPolygonF> limb = horizon ? std::optional(limbOf(view, *horizon)) : std::nullopt;
-    if (limb) {
-        surface.FillRings({*limb}, kSeaColor);
-    } else {
-        surface.FillRect(rectOf(frame), kSeaColor);
-    }
+    if (horizon) layout.limb = limbOf(view, *horizon);
     // Data are cut where the map tears: half a turn from its central meridian.
     const ClipRect window = view.VisibleWindow(projection.CentralMeridian());
-    MapLayers layers = LoadMapLayers(request.dataRoot / "data" / "naturalearth",
-                                     scaleFor(request.coastlines, view, result.area), window, result.errors);
+    const MapScale scale = scaleFor(request.coastlines, view, result.area);
+    const std::filesystem::path mapFolder = request.dataRoot / "data" / "naturalearth";
+    MapLayers layers = cache != nullptr
+                           ? cache->Layers(mapFolder, scale, cachedWindow(window, projection), result.errors)
+                           : LoadMapLayers(mapFolder, scale, window, result.errors);
     if (horizon) layers = CutToCap(layers, *horizon);
-    drawMap(surface, view, layers);
-    if (limb) surface.Polyline(*limb, LinePen{kCoastColor, 1, false, true});
-    drawGraticule(surface, view, window, result.area, font, metrics);
-    surface.StrokeRect(rectOf(frame), LinePen{kFrameColor, 1, false, false});
+    layOutMap(layout, view, layers);
+    layOutGraticule(layout, view, window, result.area, metrics);
 
     // The models' figures are smaller than the labels', so that the models stay compact.
     QFont modelFont = font;
     modelFont.setPixelSize(kChartModelFontPixels);
-    SymbolStore symbols(request.symbolRoot);
-    const std::vector<ChartStationModel> models =
-        placeModels(request, view, TextMetrics(modelFont), symbols, result);
+    layout.symbols = cache != nullptr ? cache->Symbols(request.symbolRoot)
+                                      : std::make_shared<SymbolStore>(request.symbolRoot);
+    SymbolStore& symbols = *layout.symbols;
+    PlacedModels placed = placeModels(request, view, TextMetrics(modelFont), symbols, result);
     // The analysis goes under the models, and its labels where no model is.
-    DrawAnalysis(surface, view, request, result);
-    for (std::size_t i = 0; i < models.size(); ++i) {
+    layout.analysisLines = LayOutAnalysis(view, request, result);
+    layout.models.reserve(placed.models.size());
+    for (std::size_t k = 0; k < placed.models.size(); ++k) {
+        const std::size_t i = placed.stations[k];
         const StationPlacement& placement = result.placements[i];
-        if (placement.outcome != StationOutcome::Drawn) continue;
         const ChartObservation& station = request.stations[i];
-        surface.BeginGroup(QPointF(placement.x, placement.y), {{"data-station", station.station},
-                                                               {"data-lat", shortest(station.latitude)},
-                                                               {"data-lon", shortest(station.longitude)}});
-        drawModel(surface, models[i], symbols, modelFont);
-        surface.EndGroup();
+        layout.models.push_back({i, station.station, station.latitude, station.longitude,
+                                 QPointF(placement.x, placement.y), std::move(placed.models[k])});
     }
     result.errors.insert(result.errors.end(), symbols.Errors().begin(), symbols.Errors().end());
 
     const QFont heading = titleFont();
-    surface.Text(QPointF(kTextInset, 4),
-                 TextMetrics(heading).Elided(title, request.width - 2 * static_cast<int>(kTextInset)),
-                 heading, kTitleColor);
+    layout.titleLine = {
+        QPointF(kTextInset, 4),
+        TextMetrics(heading).Elided(layout.title, request.width - 2 * static_cast<int>(kTextInset))};
     const double footerTop = height - kFooterBand + 2;
     const QString credit = QString::fromLatin1(kMapCredit);
     // An SVG viewer without the font takes a fallback; the footer is measured in the widest of them, so
     // that it fits in any.
     const TextMetrics footerMetrics = widestMetrics(font, metrics, credit);
     const int creditWidth = footerMetrics.Advance(credit);
-    surface.Text(QPointF(width - kTextInset - creditWidth, footerTop), credit, font, kFooterColor);
-    surface.Text(QPointF(kTextInset, footerTop),
-                 footerMetrics.Elided(footerText(request, result),
-                                      request.width - 3 * static_cast<int>(kTextInset) - creditWidth),
-                 font, kFooterColor);
+    layout.credit = {QPointF(width - kTextInset - creditWidth, footerTop), credit};
+    layout.footer = {QPointF(kTextInset, footerTop),
+                     footerMetrics.Elided(footerText(request, result),
+                                          request.width - 3 * static_cast<int>(kTextInset) - creditWidth)};
+    return layout;
+}
 
-    if (!ownSurface) return result;
+namespace {
+
+// Sea, land, map lines, graticule and frame: what lies under the analysis.
+void paintMapPart(PaintSurface& surface, const ChartLayout& layout) {
+    const QFont font = CanvasFont();
+    const PixelBox& frame = layout.result.frame;
+    if (layout.limb) {
+        surface.FillRings({*layout.limb}, kSeaColor);
+    } else {
+        surface.FillRect(rectOf(frame), kSeaColor);
+    }
+    paintMap(surface, layout);
+    if (layout.limb) surface.Polyline(*layout.limb, LinePen{kCoastColor, 1, false, true});
+    const LinePen graticulePen{kGraticuleColor, 0.7, false, true};
+    for (const QPolygonF& line : layout.graticule) surface.Polyline(line, graticulePen);
+    for (const ChartText& label : layout.graticuleLabels)
+        surface.Text(label.topLeft, label.text, font, kLabelColor);
+    surface.StrokeRect(rectOf(frame), LinePen{kFrameColor, 1, false, false});
+    for (const ChartLine& line : layout.analysisLines) surface.Polyline(line.points, line.pen);
+    PaintAnalysisMarks(surface, layout.result.analysisMarks);
+}
+
+void paintTexts(PaintSurface& surface, const ChartLayout& layout) {
+    const QFont font = CanvasFont();
+    surface.Text(layout.titleLine.topLeft, layout.titleLine.text, titleFont(), kTitleColor);
+    surface.Text(layout.credit.topLeft, layout.credit.text, font, kFooterColor);
+    surface.Text(layout.footer.topLeft, layout.footer.text, font, kFooterColor);
+}
+
+}  // namespace
+
+void PaintChartModels(PaintSurface& surface, const ChartLayout& layout) {
+    if (!layout.Valid() || layout.symbols == nullptr) return;
+    QFont modelFont = CanvasFont();
+    modelFont.setPixelSize(kChartModelFontPixels);
+    for (const ChartPlacedModel& placed : layout.models) {
+        surface.BeginGroup(placed.origin, {{"data-station", placed.name},
+                                           {"data-lat", shortest(placed.latitude)},
+                                           {"data-lon", shortest(placed.longitude)}});
+        drawModel(surface, placed.model, *layout.symbols, modelFont);
+        surface.EndGroup();
+    }
+}
+
+void PaintChartBackground(PaintSurface& surface, const ChartLayout& layout) {
+    if (!layout.Valid()) return;
+    paintMapPart(surface, layout);
+    paintTexts(surface, layout);
+}
+
+void PaintChart(PaintSurface& surface, const ChartLayout& layout) {
+    if (!layout.Valid()) return;
+    paintMapPart(surface, layout);
+    PaintChartModels(surface, layout);
+    paintTexts(surface, layout);
+}
+
+ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
+    ChartLayout layout = LayOutChart(request);
+    if (!layout.Valid()) return std::move(layout.result);
+    ChartResult& result = layout.result;
+    std::optional<PaintSurface> ownSurface;
+    if (request.pdfDocument == nullptr)
+        ownSurface.emplace(SurfaceFormatOf(format), layout.width, layout.height, layout.title);
+    PaintSurface& surface = request.pdfDocument != nullptr ? *request.pdfDocument : *ownSurface;
+    PaintChart(surface, layout);
+    if (!ownSurface) return std::move(result);
     EncodedFile file = surface.Finish();
     if (!file.error.empty()) {
         result.errors.push_back(file.error);
     } else {
         result.bytes = std::move(file.bytes);
     }
-    return result;
+    return std::move(result);
 }

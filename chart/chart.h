@@ -94,7 +94,8 @@ struct ChartRequest {
 /// What became of one station.
 enum class StationOutcome {
     Drawn,
-    LeftOut,     ///< decluttering: it would meet a model drawn before it, or reach past the frame
+    LeftOut,  ///< decluttering: it would meet a model drawn before it, or reach past the frame; or thinning:
+              ///< more complete reports stood within the spacing of it
     OutsideMap,  ///< its point lies outside the map's frame
     NoPosition,  ///< its latitude or longitude is not a number or off the globe
 };
@@ -106,9 +107,10 @@ struct StationPlacement {
     /// its pixel. Set for Drawn and LeftOut.
     int x = 0;
     int y = 0;
-    /// The model's box in picture pixels, for Drawn and LeftOut.
+    /// The model's box in picture pixels, for Drawn and LeftOut; empty for a station thinned away before its
+    /// model was laid out (where the frame holds far more stations than it can show).
     PixelBox box;
-    /// What the model's parts cover in picture pixels (symbols by their ink), for Drawn and LeftOut.
+    /// What the model's parts cover in picture pixels (symbols by their ink), where the box is set.
     ModelFootprint footprint;
 };
 
@@ -159,5 +161,6 @@ struct ChartResult {
 /// lines with their labels and centres, a station model at each station that has room, the title above and a
 /// footer counting what was left out, then encodes it. In the SVG each model is one `<g data-station="..."
 /// data-lat="..." data-lon="...">` element translated to its station pixel. Never throws for a bad request;
-/// needs the application object.
+/// needs the application object. The chart is laid out (LayOutChart) and painted (PaintChart), see
+/// chart/chart_layout.h.
 ChartResult RenderChart(const ChartRequest& request, ChartFormat format);

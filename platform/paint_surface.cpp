@@ -121,7 +121,10 @@ struct PaintSurface::Device {
     QImage raster;
     QBuffer pdfBuffer;
     std::unique_ptr<QPdfWriter> pdf;
-    QPainter painter;  // raster and PDF
+    QPainter painter;              // raster and PDF
+    QPainter* external = nullptr;  // the caller's, instead of our own
+
+    QPainter& rasterPainter() { return external != nullptr ? *external : painter; }
 
     std::string svgBody;
     std::unique_ptr<SvgRun> svgRun;
@@ -137,7 +140,7 @@ struct PaintSurface::Device {
             if (svgRun == nullptr) svgRun = std::make_unique<SvgRun>(width, height);
             return &svgRun->Painter();
         }
-        return &painter;
+        return &rasterPainter();
     }
 
     void closeSvgRun() {
@@ -192,6 +195,14 @@ PaintSurface::PaintSurface(SurfaceFormat format, int width, int height, const QS
             d.active()->fillRect(QRectF(0, 0, d.width, d.height), Qt::white);
             break;
     }
+}
+
+PaintSurface::PaintSurface(QPainter& painter, int width, int height) : m_device(std::make_unique<Device>()) {
+    Device& d = *m_device;
+    d.format = SurfaceFormat::Png;
+    d.width = std::clamp(width, 1, kMostPixelsPerSide);
+    d.height = std::clamp(height, 1, kMostPixelsPerSide);
+    d.external = &painter;
 }
 
 PaintSurface::~PaintSurface() {
@@ -308,8 +319,8 @@ void PaintSurface::BeginGroup(QPointF origin, const std::vector<GroupAttribute>&
     d.inGroup = true;
     d.origin = origin;
     if (d.format != SurfaceFormat::Svg) {
-        d.painter.save();
-        d.painter.translate(origin);
+        d.rasterPainter().save();
+        d.rasterPainter().translate(origin);
         return;
     }
     d.closeSvgRun();
@@ -326,7 +337,7 @@ void PaintSurface::EndGroup() {
     if (d.finished || !d.inGroup) return;
     d.inGroup = false;
     if (d.format != SurfaceFormat::Svg) {
-        d.painter.restore();
+        d.rasterPainter().restore();
         return;
     }
     d.closeSvgRun();
@@ -348,6 +359,7 @@ EncodedFile PaintSurface::Finish() {
     if (d.inGroup) EndGroup();
     d.finished = true;
     EncodedFile file;
+    if (d.external != nullptr) return {{}, "a picture drawn on a painter has no file of its own"};
     switch (d.format) {
         case SurfaceFormat::Png: {
             d.painter.end();

@@ -11,6 +11,7 @@
 
 #include "platform/color.h"
 
+class QPainter;
 class StampImage;
 
 /// The file formats a paint surface encodes to.
@@ -46,6 +47,10 @@ class PaintSurface {
     /// A white surface of width x height pixels (each 1 to 16384). `title` names the document (SVG title,
     /// PDF title); it is not drawn.
     PaintSurface(SurfaceFormat format, int width, int height, const QString& title);
+    /// A surface that draws on the caller's painter (a widget's, an image's) as on a PNG's raster, in the
+    /// painter's coordinates; nothing is filled first, and Finish encodes nothing. The painter must stay
+    /// active while the surface draws.
+    PaintSurface(QPainter& painter, int width, int height);
     ~PaintSurface();
     PaintSurface(const PaintSurface&) = delete;
     PaintSurface& operator=(const PaintSurface&) = delete;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -275,6 +276,36 @@ TEST(PaintSurface, EachFormatEncodesTheWholePicture) {
         }
         EXPECT_FALSE(surface.Finish().error.empty()) << row.name << ": a second finish";
     }
+}
+
+// A surface on a caller's painter draws what the PNG's raster shows, in the painter's coordinates (a group's
+// origin added to them), and leaves the encoding to the caller.
+TEST(PaintSurface, OnAPainterItDrawsAsThePngAndEncodesNothing) {
+    const auto draw = [](PaintSurface& surface) {
+        surface.FillRect(QRectF(10, 10, 100, 50), 0x0000FF);
+        surface.BeginGroup(QPointF(5, 5), {{"data-station", "1"}});
+        surface.Line(QPointF(0, 0), QPointF(20, 0), LinePen{clBlack, 1, false, false});
+        surface.Circle(QPointF(40, 40), 6, LinePen{0x00FF00, 1, false, true});
+        surface.EndGroup();
+        surface.Text(QPointF(150, 100), QStringLiteral("1012"), CanvasFont(), 0x404040);
+    };
+    PaintSurface png(SurfaceFormat::Png, 320, 240, QStringLiteral("t"));
+    draw(png);
+    const EncodedFile file = png.Finish();
+    const QImage expected =
+        QImage::fromData(QByteArray::fromStdString(file.bytes), "PNG").convertToFormat(QImage::Format_RGB32);
+
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    // Where the caller moved its painter, everything moves with it; the group's translation is undone.
+    painter.translate(7, 3);
+    PaintSurface surface(painter, 320, 240);
+    draw(surface);
+    EXPECT_EQ(painter.transform(), QTransform::fromTranslate(7, 3));
+    EXPECT_EQ(surface.Finish().bytes, "");
+    painter.end();
+    EXPECT_TRUE(picture.copy(7, 3, 313, 237) == expected.copy(0, 0, 313, 237));
 }
 
 }  // namespace

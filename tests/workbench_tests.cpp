@@ -259,6 +259,55 @@ TEST_F(Workbench, DraggingAndTheWheelMoveTheView) {
     EXPECT_LT(LongitudeSpan(map().Result().area), LongitudeSpan(panned) * 0.9);
 }
 
+// How many pixels of the two pictures' common part differ.
+int differingPixels(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int row = 0; row < std::min(x.height(), y.height()); ++row) {
+        for (int column = 0; column < std::min(x.width(), y.width()); ++column)
+            count += x.pixel(column, row) != y.pixel(column, row) ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(Workbench, PanAndZoomFramesShowTheLaidOutChartAtOnce) {
+    open({kCuba});
+    const QImage still = map().grab().toImage();
+    const std::vector<StationPlacement> placed = map().Result().placements;
+    const ChartArea fitted = map().Result().area;
+    const QPoint middle(map().width() / 2, map().height() / 2);
+    const QPoint offset(40, 30);
+    QTest::mousePress(&map(), Qt::LeftButton, {}, middle);
+    QTest::mouseMove(&map(), middle + offset);
+    // While the button is held, no new layout: the map and the same models painted where the mouse took
+    // them.
+    const QImage panned = map().grab().toImage();
+    ASSERT_EQ(map().Result().placements.size(), placed.size());
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(map().Result().placements[i].outcome, placed[i].outcome) << i;
+        EXPECT_EQ(map().Result().placements[i].x, placed[i].x) << i;
+    }
+    const QRect inside(60, 60, map().width() - 160, map().height() - 160);
+    EXPECT_EQ(differingPixels(panned.copy(inside.translated(offset)), still.copy(inside)), 0);
+    QTest::mouseRelease(&map(), Qt::LeftButton, {}, middle + offset);
+    map().RenderPending();
+    EXPECT_LT(CentralLongitude(map().Result().area), CentralLongitude(fitted));
+
+    // A zoom shows the picture scaled about its middle at once, and lays out the new view after the pause.
+    const QImage before = map().grab().toImage();
+    const ChartArea area = map().Result().area;
+    map().setFocus();
+    QTest::keyClick(&map(), Qt::Key_Plus);
+    const QImage scaled = map().grab().toImage();
+    EXPECT_EQ(CentralLongitude(map().Result().area), CentralLongitude(area)) << "not laid out yet";
+    EXPECT_GT(differingPixels(scaled, before), map().width() * map().height() / 10);
+    // The middle stays where it was.
+    EXPECT_EQ(scaled.pixel(middle), before.pixel(middle));
+    map().RenderPending();
+    EXPECT_LT(LongitudeSpan(map().Result().area), LongitudeSpan(area) * 0.6);
+}
+
 TEST_F(Workbench, ProjectionsOfTheMenuAndACustomOne) {
     open({kCuba});
     const struct {
