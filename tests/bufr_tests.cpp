@@ -16,9 +16,11 @@
 #include "bufr/bufr_reader.h"
 #include "bufr/bufr_writer.h"
 #include "bufr/report_subset.h"
+#include "chart/chart_observation_of.h"
 #include "cli/bufr_commands.h"
 #include "cli/cli_commands.h"
 #include "decode/report_decoder.h"
+#include "observation/station_table.h"
 #include "report/observation_input.h"
 
 namespace {
@@ -453,6 +455,77 @@ TEST_F(BufrTest, MessagesInGtsBulletinsCarryTheirHeading) {
     EXPECT_EQ(subsets[0].observation.source.station, "15015");
     EXPECT_EQ(subsets[1].observation.source.station, "15020");
     EXPECT_EQ(subsets[1].subset.name, "BOTOSANI");
+}
+
+// A chart of BUFR alone: each station stands where its message puts it, ahead of the station table, and a
+// station the table lacks is drawn all the same; a text report among the messages keeps to the table.
+TEST_F(BufrTest, ChartPlacesStationsWhereTheirMessagesPutThem) {
+    std::istringstream moved("index\tlatitude\tlongitude\n15015\t10\t10\n15090\t11\t12\n");
+    const StationTable stations = StationTable::Load(moved, "moved.tsv");
+    std::string input =
+        "\x01\r\r\n125\r\r\nSMRO01 YRBK 211200\r\r\nAAXX 21121\r\r\n"
+        "15090 02997 53102 10139 21075 30271 40364 58031 60001 82046=\r\r\n\x03";
+    std::vector<BufrSubset> subsets;
+    for (const std::string& file : romaniaMessages()) {
+        const std::string message = readFile(file);
+        input += message;
+        BufrMessageReading read = ReadBufrMessage(message);
+        ASSERT_EQ(read.subsets.size(), 1u) << file;
+        subsets.push_back(read.subsets[0]);
+    }
+    const fs::path file = scratch("text_and_messages.bin");
+    std::ofstream(file, std::ios::binary) << input;
+    std::istringstream none;
+    std::ostringstream messages;
+    const ObservationReading reading = ReadObservations({file.string()}, none, "", messages, {});
+    EXPECT_EQ(messages.str(), "");
+    ASSERT_EQ(reading.observations.size(), subsets.size() + 1);
+
+    const Observation& text = reading.observations[0];
+    EXPECT_FALSE(text.source.carriedPosition);
+    const ChartObservation fromTable = ChartObservationOf(text.report, stations);
+    EXPECT_EQ(fromTable.latitude, 11);
+    EXPECT_EQ(fromTable.longitude, 12);
+    for (std::size_t i = 0; i < subsets.size(); ++i) {
+        const Observation& o = reading.observations[i + 1];
+        const BufrSubset& subset = subsets[i];
+        ASSERT_TRUE(subset.latitude && subset.longitude && subset.stationHeight) << o.source.station;
+        const ChartObservation drawn = ChartObservationOf(o.report, stations);
+        EXPECT_EQ(drawn.station, o.source.station);
+        EXPECT_EQ(drawn.latitude, *subset.latitude) << o.source.station;
+        EXPECT_EQ(drawn.longitude, *subset.longitude) << o.source.station;
+        EXPECT_EQ(o.report.elevationM.value, *subset.stationHeight) << o.source.station;
+    }
+    EXPECT_NEAR(reading.observations[1].report.latitudeDeg.value, 47.77694, 1e-5);
+}
+
+// parse gives a station the shipped table lacks the position and height its message gave.
+TEST_F(BufrTest, ParseGivesAStationUnknownToTheTableItsMessagesPosition) {
+    BufrMessageReading read = ReadBufrMessage(readFile(kRomaniaBufr / "15015.bin"));
+    ASSERT_EQ(read.subsets.size(), 1u);
+    BufrSubset subset = read.subsets[0];
+    subset.station = 999;  // 15999: in no table
+    subset.wigosId.clear();
+    std::string error;
+    const std::string message = EncodeSynopBufr({&subset, 1}, {}, error);
+    ASSERT_EQ(error, "");
+    const fs::path file = scratch("15999.bufr");
+    std::ofstream(file, std::ios::binary) << message;
+
+    const CliRun json = run(RunParseCli, {file.string()});
+    ASSERT_EQ(json.exit, 0) << json.err;
+    EXPECT_NE(json.out.find("\"station\":\"15999\""), std::string::npos);
+    EXPECT_NE(
+        json.out.find("\"current\":true,\"latitude\":47.77694,\"longitude\":23.94028,\"elevation\":503,"),
+        std::string::npos)
+        << json.out;
+    const CliRun csv = run(RunParseCli, {"--csv", file.string()});
+    ASSERT_EQ(csv.exit, 0) << csv.err;
+    const std::map<std::string, Row> rows = csvRows(csv.out);
+    ASSERT_EQ(rows.size(), 1u);
+    const Row& row = rows.begin()->second;
+    EXPECT_EQ(row.at("latitude"), "47.77694");
+    EXPECT_EQ(row.at("elevation"), "503");
 }
 
 TEST_F(BufrTest, ABrokenMessageFailsTheInputWithItsPlace) {
