@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -370,6 +371,70 @@ TEST(BufrEncoding, CodesFiguresAsB_C1Wants) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> notes;
         c.check(SubsetOfReport(DecodeReport(c.report), {}, notes));
+    }
+}
+
+// A message of one subset is written from its structure's layout; it must be the message ecCodes builds key
+// by key, byte for byte: every real report, the service's own subsets, and values at and past their ranges.
+TEST(BufrWriting, OneSubsetFromItsLayoutIsTheMessageEcCodesBuilds) {
+    std::vector<std::pair<std::string, BufrSubset>> rows;
+    std::ifstream real(kRealSynops);
+    std::string line;
+    while (std::getline(real, line)) {
+        if (line.rfind("AAXX", 0) != 0) continue;
+        std::vector<std::string> notes;
+        rows.emplace_back(line, SubsetOfReport(DecodeReport(line), {}, notes));
+    }
+    ASSERT_GT(rows.size(), 200u);
+    for (const std::string& file : romaniaMessages()) {
+        for (const BufrSubset& s : ReadBufrMessage(readFile(file)).subsets) rows.emplace_back(file, s);
+    }
+    BufrSubset edge = rows.back().second;
+    const auto add = [&](const std::string& what, const std::function<void(BufrSubset&)>& change) {
+        BufrSubset s = edge;
+        change(s);
+        rows.emplace_back(what, s);
+    };
+    add("nothing but the station", [](BufrSubset& s) {
+        s = BufrSubset();
+        s.block = 15;
+        s.station = 15015;
+    });
+    add("latitude past its range", [](BufrSubset& s) { s.latitude = 300; });
+    add("latitude at the top of its range", [](BufrSubset& s) { s.latitude = 245.54432; });
+    add("latitude below its range", [](BufrSubset& s) { s.latitude = -90.000004; });
+    add("temperature at its reference", [](BufrSubset& s) { s.airTemperature = 0; });
+    add("temperature halfway between steps", [](BufrSubset& s) { s.airTemperature = 273.155; });
+    add("pressure halfway between steps", [](BufrSubset& s) { s.stationPressure = 97655; });
+    add("a trace and too much", [](BufrSubset& s) {
+        s.precipitation = {{-6, -0.1}, {-3, 1e9}};
+        s.snowDepth = -0.02;
+    });
+    add("not a number", [](BufrSubset& s) { s.dewPoint = std::nan(""); });
+    add("four cloud layers", [](BufrSubset& s) {
+        s.cloudLayers = {{1, 2, 6, 300}, {2, 4, 4, 1200}, {3, 6, 0, 6000}, {4, 3, 9, 450}};
+    });
+    add("a name longer than its element",
+        [](BufrSubset& s) { s.name = "A NAME OF MORE THAN TWENTY CHARACTERS"; });
+    add("a short name and a WIGOS identifier", [](BufrSubset& s) {
+        s.name = "X";
+        s.wigosId = "0-642-0-AWSBALAKA123";
+    });
+    add("a correction at an intermediate hour", [](BufrSubset& s) {
+        s.updateSequence = 3;
+        s.hour = 9;
+    });
+    add("no year", [](BufrSubset& s) { s.year.reset(); });
+    add("a year past section 1", [](BufrSubset& s) { s.year = 70000; });
+    for (const auto& [what, subset] : rows) {
+        std::string fromLayout;
+        std::string keyByKey;
+        const std::string a =
+            EncodeSynopBufr({&subset, 1}, {.centre = 242, .subCentre = 0, .compressed = true}, fromLayout);
+        const std::string b = EncodeSynopBufrKeyByKey(
+            {&subset, 1}, {.centre = 242, .subCentre = 0, .compressed = true}, keyByKey);
+        EXPECT_EQ(fromLayout, keyByKey) << what;
+        EXPECT_TRUE(a == b) << what << ": " << a.size() << " and " << b.size() << " bytes";
     }
 }
 
