@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bufr/bufr_layout.h"
 #include "bufr/eccodes_guard.h"
 
 namespace {
@@ -25,7 +26,6 @@ namespace {
 constexpr long kYearUnknown = 2000;
 // Bounds on what a layout is built for: 307080 expands to some 120 elements, and a process writes messages of
 // a few structures (with and without WIGOS identifiers, a few cloud layers, one centre).
-constexpr std::size_t kMostLayoutElements = 4096;
 constexpr std::size_t kMostLayouts = 64;
 
 // Data subcategory (Common Code Table C-13) of the hour: 2 main, 1 intermediate, 0 other hours.
@@ -472,71 +472,38 @@ struct EncodeWork {
     }
 
     // The layout of one subset's messages of this structure: a message of missing values, its sections and
-    // its expanded descriptors. False (with no error) when the structure holds what the layout does not
-    // write: operators, or a section 4 whose length is not its values'.
+    // its elements as ecCodes reads them back. False (with no error) when the structure holds what the
+    // layout does not write (see ReadBufrLayout), or section 4 is not as long as its values.
     bool buildLayout(MessageLayout& layout, bool wigos, std::size_t layers) {
         if (!setHeader(BufrSubset{}, 1, wigos, layers)) return false;
-        std::size_t count = 0;
-        if (codes_get_size(handle, "expandedDescriptors", &count) != CODES_SUCCESS || count == 0 ||
-            count > kMostLayoutElements) {
-            return false;
-        }
-        descriptors.resize(count);
-        widths.resize(count);
-        scales.resize(count);
-        references.resize(count);
-        types.assign(count, nullptr);
-        names.assign(count, nullptr);
-        std::size_t got[6] = {count, count, count, count, count, count};
-        const bool read =
-            codes_get_long_array(handle, "expandedDescriptors", descriptors.data(), &got[0]) == 0 &&
-            codes_get_long_array(handle, "expandedOriginalWidths", widths.data(), &got[1]) == 0 &&
-            codes_get_long_array(handle, "expandedOriginalScales", scales.data(), &got[2]) == 0 &&
-            codes_get_long_array(handle, "expandedOriginalReferences", references.data(), &got[3]) == 0 &&
-            codes_get_string_array(handle, "expandedTypes", types.data(), &got[4]) == 0 &&
-            codes_get_string_array(handle, "expandedAbbreviations", names.data(), &got[5]) == 0;
-        bool usable = read && std::all_of(std::begin(got), std::end(got),
-                                          [count](std::size_t n) { return n == count; });
-        std::unordered_map<std::string, int> ranks;
-        std::size_t bits = 0;
-        for (std::size_t i = 0; usable && i < count; ++i) {
-            const long f = descriptors[i] / 100000;
-            if (f == 1) continue;  // a replication: its elements follow, expanded
-            if (f != 0 || names[i] == nullptr || types[i] == nullptr || widths[i] <= 0 ||
-                widths[i] > 32 * 8) {
-                usable = false;
-                break;
-            }
-            LayoutElement element{descriptors[i], static_cast<int>(widths[i]), static_cast<int>(scales[i]),
-                                  references[i], std::strcmp(types[i], "string") == 0};
-            if (element.text ? element.width % 8 != 0 : element.width > 32) usable = false;
-            const std::string name = names[i];
-            layout.elementOfKey["#" + std::to_string(++ranks[name]) + "#" + name] = layout.elements.size();
-            layout.elements.push_back(element);
-            bits += static_cast<std::size_t>(element.width);
-        }
-        for (char* t : types) std::free(t);
-        for (char* n : names) std::free(n);
-        types.clear();
-        names.clear();
-        if (!usable) return false;
         pack();
         if (!error.empty()) return false;
+        readBack = codes_handle_new_from_message(nullptr, message.data(), message.size());
+        if (readBack == nullptr || codes_set_long(readBack, "unpack", 1) != CODES_SUCCESS ||
+            !ReadBufrLayout(readBack, elements)) {
+            return false;
+        }
+        std::size_t bits = 0;
+        for (const BufrLayoutElement& e : elements) {
+            layout.elementOfKey[e.key] = layout.elements.size();
+            layout.elements.push_back({e.descriptor, e.width, e.scale, e.reference, e.text});
+            bits += static_cast<std::size_t>(e.width);
+        }
         layout.bytes = message;
         layout.replications = replications;
         // Sections 0 (8 octets), 1, 2 when section 1 says so, 3, then 4: its length and a reserved octet.
-        const auto length = [&](std::size_t at) {
-            if (at + 3 > message.size()) return std::size_t{0};
+        const auto length = [&](std::size_t at) -> std::size_t {
+            if (at + 3 > message.size()) return 0;
             const auto octet = [&](std::size_t i) {
                 return static_cast<std::size_t>(static_cast<unsigned char>(message[i]));
             };
             return (octet(at) << 16) | (octet(at + 1) << 8) | octet(at + 2);
         };
         layout.section1 = 8;
-        std::size_t at = layout.section1 + length(layout.section1);
-        if (layout.section1 + 9 < message.size() &&
-            (static_cast<unsigned char>(message[layout.section1 + 9]) & 0x80) != 0)
-            at += length(at);
+        const std::size_t length1 = length(layout.section1);
+        if (length1 < 22) return false;
+        std::size_t at = layout.section1 + length1;
+        if ((static_cast<unsigned char>(message[layout.section1 + 9]) & 0x80) != 0) at += length(at);
         at += length(at);  // section 3
         const std::size_t section4 = length(at);
         layout.data = at + 4;
@@ -546,8 +513,8 @@ struct EncodeWork {
     }
 
     std::vector<long> replications;
-    std::vector<long> descriptors, widths, scales, references;
-    std::vector<char*> types, names;
+    codes_handle* readBack = nullptr;  // the layout's message as ecCodes reads it
+    std::vector<BufrLayoutElement> elements;
 };
 
 // ecCodes' factor of a scale, 10 to the power -scale, worked out as ecCodes works it out, so that values
@@ -627,6 +594,7 @@ std::shared_ptr<const MessageLayout> layoutFor(const BufrHeader& header, bool wi
     std::string failure;
     const bool ran = EccodesGuarded(body, failure);
     if (w.work.handle != nullptr) codes_handle_delete(w.work.handle);
+    if (w.work.readBack != nullptr) codes_handle_delete(w.work.readBack);
     std::shared_ptr<const MessageLayout> made;
     if (ran && w.usable && w.work.error.empty()) made = std::move(layout);
     if (layouts.size() >= kMostLayouts) layouts.clear();

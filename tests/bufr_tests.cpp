@@ -438,6 +438,47 @@ TEST(BufrWriting, OneSubsetFromItsLayoutIsTheMessageEcCodesBuilds) {
     }
 }
 
+// A message of one subset is read through the layout of its structure once one is known; it must read as
+// ecCodes' keys read it: the service's messages, every real report's and each of them with a byte of its
+// values changed.
+TEST(BufrReading, ThroughItsLayoutAMessageReadsAsThroughEcCodesKeys) {
+    std::vector<std::pair<std::string, std::string>> messages;
+    for (const std::string& file : romaniaMessages()) messages.emplace_back(file, readFile(file));
+    for (const char* file : {"307079.bufr", "307080e3.bufr", "307086.bufr", "308009.bufr"})
+        messages.emplace_back(file, readFile(fs::path("tests/data/bufr_templates") / file));
+    std::ifstream real(kRealSynops);
+    std::string line;
+    while (std::getline(real, line)) {
+        if (line.rfind("AAXX", 0) != 0) continue;
+        std::vector<std::string> notes;
+        const BufrSubset s = SubsetOfReport(DecodeReport(line), {}, notes);
+        std::string error;
+        messages.emplace_back(line, EncodeSynopBufr({&s, 1}, {}, error));
+    }
+    const auto same = [](const BufrMessageReading& a, const BufrMessageReading& b) {
+        return a.error == b.error && a.surface == b.surface && a.edition == b.edition &&
+               a.centre == b.centre && a.updateSequence == b.updateSequence && a.compressed == b.compressed &&
+               a.descriptors == b.descriptors && a.subsets == b.subsets;
+    };
+    for (const auto& [what, message] : messages) {
+        const BufrMessageReading keyByKey = ReadBufrMessageKeyByKey(message);
+        ASSERT_EQ(keyByKey.error, "") << what;
+        EXPECT_TRUE(same(ReadBufrMessage(message), keyByKey)) << what;
+        EXPECT_TRUE(same(ReadBufrMessage(message), keyByKey)) << what << ", read again";
+    }
+    const std::string& service = messages.front().second;
+    for (std::size_t at = 100; at + 4 < service.size(); ++at) {
+        for (const char value : {'\x00', '\xff', '\x5a'}) {
+            std::string changed = service;
+            changed[at] = value;
+            const BufrMessageReading keyByKey = ReadBufrMessageKeyByKey(changed);
+            if (keyByKey.error.empty()) {
+                EXPECT_TRUE(same(ReadBufrMessage(changed), keyByKey)) << "byte " << at;
+            }
+        }
+    }
+}
+
 // Messages broken in the ways transmission and hostile senders break them: each is named, none crashes.
 TEST(BufrHostile, BrokenMessagesAreNamedAndSkipped) {
     const std::string good = readFile(kRomaniaBufr / "15015.bin");
