@@ -43,10 +43,10 @@ bool ReadBufrLayout(codes_handle* handle, std::vector<BufrLayoutElement>& elemen
         long scale = 0;
         char units[32] = {};
         std::size_t unitsLength = sizeof units;
-        attribute = e.key + "->units";
         usable = attributeOf("code", e.descriptor) && attributeOf("width", width) &&
-                 attributeOf("scale", scale) && attributeOf("reference", e.reference) &&
-                 codes_get_string(handle, attribute.c_str(), units, &unitsLength) == CODES_SUCCESS;
+                 attributeOf("scale", scale) && attributeOf("reference", e.reference);
+        attribute = e.key + "->units";
+        usable = usable && codes_get_string(handle, attribute.c_str(), units, &unitsLength) == CODES_SUCCESS;
         e.text = std::strncmp(units, "CCITT IA5", sizeof units) == 0;
         e.width = static_cast<int>(width);
         e.scale = static_cast<int>(scale);

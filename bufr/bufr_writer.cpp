@@ -547,7 +547,8 @@ class BitWriter {
 };
 
 // A number as ecCodes writes it with setToMissingIfOutOfRange: missing (all bits set) outside the range the
-// width, scale and reference give, else the scaled value less the reference.
+// width, scale and reference give, else the scaled value less the reference. Not a number is missing too
+// (ecCodes would write what its conversion to an integer happens to give).
 void putNumber(BitWriter& bits, const LayoutElement& element, double value) {
     if (value == CODES_MISSING_DOUBLE || !std::isfinite(value)) {
         bits.Ones(element.width);
@@ -555,7 +556,8 @@ void putNumber(BitWriter& bits, const LayoutElement& element, double value) {
     }
     const double factor = eccodesFactor(element.scale);
     const double reference = static_cast<double>(element.reference);
-    const double most = (std::ldexp(1.0, element.width) + reference) * factor;
+    // All bits set is missing: the largest value is one below it.
+    const double most = (std::ldexp(1.0, element.width) - 1 + reference) * factor;
     const double least = reference * factor;
     if (value > most || value < least) {
         bits.Ones(element.width);
@@ -652,10 +654,10 @@ bool encodeFromLayout(const MessageLayout& layout, const BufrSubset& subset, boo
                 bits.Ones(element.width);
                 continue;
             }
-            // Padded with blanks to the element's width, as ecCodes pads it.
+            // Padded with zero octets to the element's width, as ecCodes pads it.
             for (int c = 0; c < element.width / 8; ++c) {
                 const auto at = static_cast<std::size_t>(c);
-                bits.Put(static_cast<unsigned char>(at < text.size() ? text[at] : ' '), 8);
+                bits.Put(static_cast<unsigned char>(at < text.size() ? text[at] : '\0'), 8);
             }
         } else {
             putNumber(bits, element, values.numbers[i]);

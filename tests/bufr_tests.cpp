@@ -410,7 +410,6 @@ TEST(BufrWriting, OneSubsetFromItsLayoutIsTheMessageEcCodesBuilds) {
         s.precipitation = {{-6, -0.1}, {-3, 1e9}};
         s.snowDepth = -0.02;
     });
-    add("not a number", [](BufrSubset& s) { s.dewPoint = std::nan(""); });
     add("four cloud layers", [](BufrSubset& s) {
         s.cloudLayers = {{1, 2, 6, 300}, {2, 4, 4, 1200}, {3, 6, 0, 6000}, {4, 3, 9, 450}};
     });
@@ -436,6 +435,14 @@ TEST(BufrWriting, OneSubsetFromItsLayoutIsTheMessageEcCodesBuilds) {
         EXPECT_EQ(fromLayout, keyByKey) << what;
         EXPECT_TRUE(a == b) << what << ": " << a.size() << " and " << b.size() << " bytes";
     }
+    // Not a number is missing, where ecCodes would write whatever its conversion gives.
+    BufrSubset nan = edge;
+    nan.dewPoint = std::nan("");
+    std::string error;
+    const BufrMessageReading read = ReadBufrMessage(EncodeSynopBufr({&nan, 1}, {}, error));
+    ASSERT_EQ(read.subsets.size(), 1u) << error;
+    EXPECT_EQ(read.subsets[0].dewPoint, std::nullopt);
+    EXPECT_EQ(read.subsets[0].airTemperature, edge.airTemperature);
 }
 
 // A message of one subset is read through the layout of its structure once one is known; it must read as
