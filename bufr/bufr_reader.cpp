@@ -510,7 +510,7 @@ std::optional<Sections> sectionsOf(std::string_view message) {
     Sections s;
     s.section1 = 8;
     const std::size_t length1 = length(s.section1);
-    if (length1 < 22) return std::nullopt;
+    if (length1 < 22 || s.section1 + length1 > message.size()) return std::nullopt;
     std::size_t at = s.section1 + length1;
     if ((static_cast<unsigned char>(message[s.section1 + 9]) & 0x80) != 0) {
         const std::size_t length2 = length(at);

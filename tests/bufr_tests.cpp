@@ -484,6 +484,11 @@ TEST(BufrReading, ThroughItsLayoutAMessageReadsAsThroughEcCodesKeys) {
             }
         }
     }
+    // Cut short anywhere, as a caller might hand it over: read as ecCodes reads it, never past its end.
+    for (std::size_t length = 0; length < service.size(); ++length) {
+        const std::string cut = service.substr(0, length);
+        EXPECT_TRUE(same(ReadBufrMessage(cut), ReadBufrMessageKeyByKey(cut))) << length;
+    }
 }
 
 // Messages broken in the ways transmission and hostile senders break them: each is named, none crashes.
