@@ -1,5 +1,7 @@
 #include "bufr/bufr_input.h"
 
+#include <cmath>
+#include <optional>
 #include <utility>
 
 #include "bufr/bufr_reader.h"
@@ -8,8 +10,30 @@
 #include "report/binary_input.h"
 #include "report/report_input.h"
 
+namespace {
+
+// The report of a line of SynopTextOf as the bulletin reader gives it back: without its archive stamp.
+std::string reportTextOf(const std::string& line) {
+    const std::size_t start = line.find("XX ");
+    return start >= 2 && start != std::string::npos ? line.substr(start - 2) : line;
+}
+
+// The subset's position, when it gives a whole one on the globe.
+std::optional<CarriedPosition> positionOf(const BufrSubset& subset) {
+    const auto finite = [](const BufrValue& v) { return v && std::isfinite(*v); };
+    if (!finite(subset.latitude) || !finite(subset.longitude) || std::fabs(*subset.latitude) > 90 ||
+        std::fabs(*subset.longitude) > 180) {
+        return std::nullopt;
+    }
+    CarriedPosition position{*subset.latitude, *subset.longitude, std::nullopt};
+    if (finite(subset.stationHeight)) position.elevationM = *subset.stationHeight;
+    return position;
+}
+
+}  // namespace
+
 std::string BufrInputAsText(std::string_view input, std::vector<std::string>& notes,
-                            std::vector<BufrSubset>* subsets) {
+                            std::vector<BufrSubset>* subsets, std::vector<BinaryReport>* reports) {
     std::string text;
     for (const BufrInputPiece& piece : ScanBufr(input, notes)) {
         const std::size_t offset = static_cast<std::size_t>(piece.bytes.data() - input.data());
@@ -35,6 +59,7 @@ std::string BufrInputAsText(std::string_view input, std::vector<std::string>& no
             }
             text += line;
             text += '\n';
+            if (reports != nullptr) reports->push_back({reportTextOf(line), positionOf(subset)});
             if (subsets != nullptr) subsets->push_back(std::move(subset));
         }
     }
@@ -42,8 +67,9 @@ std::string BufrInputAsText(std::string_view input, std::vector<std::string>& no
 }
 
 void UseBufrForInputs() {
-    SetBinaryInputReader({LooksLikeBufr, [](std::string_view bytes, std::vector<std::string>& notes) {
-                              return BufrInputAsText(bytes, notes);
+    SetBinaryInputReader({LooksLikeBufr, [](std::string_view bytes, std::vector<std::string>& notes,
+                                            std::vector<BinaryReport>& reports) {
+                              return BufrInputAsText(bytes, notes, nullptr, &reports);
                           }});
 }
 
@@ -51,23 +77,17 @@ std::vector<BufrObservation> ReadBufrObservations(std::string_view input, const 
                                                   const DateContext& context,
                                                   std::vector<std::string>& notes) {
     std::vector<BufrSubset> subsets;
-    const std::string text = BufrInputAsText(input, notes, &subsets);
+    std::vector<BinaryReport> reports;
+    const std::string text = BufrInputAsText(input, notes, &subsets, &reports);
     std::vector<BufrObservation> observations;
     observations.reserve(subsets.size());
     DateContext dates = context;
     dates.fileReceipt = ReceiptTimeOfFileName(name);
-    // The report text of each subset, as the bulletin reader gives it back: text reports around the
-    // messages (a file of GTS bulletins of both kinds) are no subsets and are passed over.
-    std::vector<std::string> expected;
-    expected.reserve(subsets.size());
-    for (const BufrSubset& s : subsets) {
-        const std::string line = SynopTextOf(s);
-        const std::size_t start = line.find("XX ");
-        expected.push_back(start >= 2 && start != std::string::npos ? line.substr(start - 2) : line);
-    }
+    // Text reports around the messages (a file of GTS bulletins of both kinds) are no subsets and are
+    // passed over.
     ReadReportArgument(text, name, [&](const BulletinReport& source) {
         const std::size_t next = observations.size();
-        if (source.stray || next >= subsets.size() || source.text != expected[next]) return true;
+        if (source.stray || next >= subsets.size() || source.text != reports[next].text) return true;
         BufrObservation& o = observations.emplace_back();
         o.subset = std::move(subsets[next]);
         o.observation.source = source;

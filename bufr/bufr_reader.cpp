@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "bufr/bufr_layout.h"
 #include "bufr/eccodes_guard.h"
 
 namespace {
@@ -448,6 +452,238 @@ long headerLong(codes_handle* h, const char* key, long fallback) {
 // Largest number of subsets read from one message.
 constexpr long kMaxSubsets = 100000;
 
+// Bounds on the layouts kept: 307080 expands to some 120 elements; a feed holds messages of a few structures.
+constexpr std::size_t kMostLayouts = 256;
+constexpr int kMostLearnings = 8;  // of one key: a structure that cannot be laid out is not tried forever
+
+// One element of a message's expanded descriptors, as ecCodes lays it out in section 4.
+struct LayoutElement {
+    int width = 0;  // bits
+    int scale = 0;
+    long reference = 0;
+    bool text = false;              // CCITT IA5, width / 8 characters
+    bool factor = false;            // a delayed replication factor (031000 to 031002)
+    std::uint64_t factorValue = 0;  // the factor the layout was learned with
+    std::optional<Key> key;         // the reading's element, when it takes this one
+};
+
+// How ecCodes laid out the one subset of a message, uncompressed: its elements in order, replications
+// expanded. Another message of the same tables, descriptors and section 4 length whose replication factors
+// are the same has the same elements in the same places, so it is read from the layout without ecCodes,
+// which spends a millisecond a message setting up and unpacking the structure.
+struct ReadLayout {
+    std::vector<LayoutElement> elements;
+};
+
+// Reads bits from the most significant down, never past the end it is given.
+class BitReader {
+  public:
+    BitReader(std::string_view bytes, std::size_t start) : m_bytes(bytes), m_bit(start * 8) {}
+    // The next `width` bits (at most 64) as a number; false past the end.
+    bool Get(int width, std::uint64_t& value) {
+        if (m_bit + static_cast<std::size_t>(width) > m_bytes.size() * 8) return false;
+        value = 0;
+        for (int i = 0; i < width; ++i, ++m_bit) {
+            const auto octet = static_cast<unsigned char>(m_bytes[m_bit / 8]);
+            value = (value << 1) | ((octet >> (7 - m_bit % 8)) & 1U);
+        }
+        return true;
+    }
+    void Skip(int width) { m_bit += static_cast<std::size_t>(width); }
+
+  private:
+    std::string_view m_bytes;
+    std::size_t m_bit;
+};
+
+// Where the sections of an edition 4 message start, read without trusting it; empty when they do not fit.
+struct Sections {
+    std::size_t section1 = 0, section3 = 0, section4 = 0, section4Length = 0;
+};
+
+std::optional<Sections> sectionsOf(std::string_view message) {
+    if (message.size() < 8 || static_cast<unsigned char>(message[7]) != 4) return std::nullopt;
+    const auto length = [&](std::size_t at) -> std::size_t {
+        if (at + 3 > message.size()) return 0;
+        return announcedLength(message, at - 4);
+    };
+    Sections s;
+    s.section1 = 8;
+    const std::size_t length1 = length(s.section1);
+    if (length1 < 22 || s.section1 + length1 > message.size()) return std::nullopt;
+    std::size_t at = s.section1 + length1;
+    if ((static_cast<unsigned char>(message[s.section1 + 9]) & 0x80) != 0) {
+        const std::size_t length2 = length(at);
+        if (length2 < 4) return std::nullopt;
+        at += length2;
+    }
+    s.section3 = at;
+    const std::size_t length3 = length(at);
+    if (length3 < 9) return std::nullopt;
+    s.section4 = at + length3;
+    s.section4Length = length(s.section4);
+    if (s.section4Length < 4 || s.section4 + s.section4Length + 4 != message.size()) return std::nullopt;
+    return s;
+}
+
+// What makes a message's layout: its tables (section 1: master table, centre, sub-centre, data category,
+// table versions), section 3 whole and the length of section 4.
+std::string layoutKeyOf(std::string_view message, const Sections& s) {
+    std::string key(message.substr(s.section1 + 3, 5));  // octets 4 to 8
+    key += message[s.section1 + 10];                     // octet 11
+    key += message.substr(s.section1 + 13, 2);           // octets 14 and 15
+    key += message.substr(s.section3, s.section4 - s.section3);
+    key += message.substr(s.section4, 3);
+    return key;
+}
+
+// Whether the message could be read from a layout: one subset, not compressed.
+bool layoutReadable(std::string_view message, const Sections& s) {
+    const auto octet = [&](std::size_t at) { return static_cast<unsigned char>(message[at]); };
+    const std::size_t subsets = (std::size_t{octet(s.section3 + 4)} << 8) | octet(s.section3 + 5);
+    return subsets == 1 && (octet(s.section3 + 6) & 0x40) == 0;
+}
+
+class LayoutStore {
+  public:
+    // The layouts learned for this key.
+    std::vector<std::shared_ptr<const ReadLayout>> Find(const std::string& key) {
+        const std::lock_guard<std::mutex> lock(m_guard);
+        const auto found = m_layouts.find(key);
+        return found == m_layouts.end() ? std::vector<std::shared_ptr<const ReadLayout>>{} : found->second;
+    }
+    // Whether a layout is still to be learned for this key: a few tries each, as a structure may have several
+    // layouts (its replication factors) and some cannot be laid out at all.
+    bool Learns(const std::string& key) {
+        const std::lock_guard<std::mutex> lock(m_guard);
+        return m_tries[key] < kMostLearnings;
+    }
+    // A layout learned for the key, or none (null) when learning failed.
+    void Add(const std::string& key, std::shared_ptr<const ReadLayout> layout) {
+        const std::lock_guard<std::mutex> lock(m_guard);
+        if (m_count >= kMostLayouts) {
+            m_layouts.clear();
+            m_tries.clear();
+            m_count = 0;
+        }
+        ++m_tries[key];
+        ++m_count;
+        if (layout != nullptr) m_layouts[key].push_back(std::move(layout));
+    }
+
+  private:
+    std::mutex m_guard;
+    std::unordered_map<std::string, std::vector<std::shared_ptr<const ReadLayout>>> m_layouts;
+    std::unordered_map<std::string, int> m_tries;
+    std::size_t m_count = 0;
+};
+
+LayoutStore& layoutStore() {
+    static LayoutStore store;
+    return store;
+}
+
+// The value ecCodes gives for the bits of a number: missing when all are set, else the reference added and
+// the scale applied, worked out as ecCodes works them out.
+BufrValue numberFrom(std::uint64_t bits, const LayoutElement& e) {
+    if (e.width > 1 && bits == (std::uint64_t{1} << e.width) - 1) return std::nullopt;
+    double factor = 1.0;
+    for (int s = -e.scale; s < 0; ++s) factor /= 10;
+    for (int s = -e.scale; s > 0; --s) factor *= 10;
+    return numberOf(static_cast<double>(static_cast<long>(bits) + e.reference) * factor);
+}
+
+// Texts are padded with blanks; a missing one is all bits set.
+void trimText(std::string& text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) == 0xFF || static_cast<unsigned char>(c) < 0x20) {
+            text.clear();
+            break;
+        }
+    }
+}
+
+// Reads a message of one subset through its structure's layout, as the keys of ecCodes would give it. False
+// when the message's replication factors are not the layout's, or its values run past section 4.
+bool readThroughLayout(std::string_view message, const Sections& s, const ReadLayout& layout,
+                       BufrMessageReading& r) {
+    const std::string_view data = message.substr(0, s.section4 + s.section4Length);
+    BitReader check(data, s.section4 + 4);
+    for (const LayoutElement& e : layout.elements) {
+        std::uint64_t bits = 0;
+        if (e.factor) {
+            if (!check.Get(e.width, bits) || bits != e.factorValue) return false;
+        } else {
+            check.Skip(e.width);
+        }
+    }
+    std::uint64_t end = 0;
+    if (!check.Get(0, end)) return false;
+
+    const auto octet = [&](std::size_t at) { return static_cast<unsigned char>(message[at]); };
+    r.edition = 4;
+    r.centre = (octet(s.section1 + 4) << 8) | octet(s.section1 + 5);
+    r.updateSequence = octet(s.section1 + 8);
+    r.surface = true;
+    r.compressed = false;
+    const std::size_t length3 = announcedLength(message, s.section3 - 4);
+    for (std::size_t at = s.section3 + 7; at + 1 < s.section3 + length3; at += 2) {
+        r.descriptors.push_back((octet(at) >> 6) * 100000 + (octet(at) & 0x3F) * 1000 + octet(at + 1));
+    }
+    BufrSubset& subset = r.subsets.emplace_back();
+    subset.updateSequence = r.updateSequence;
+    WalkState state;
+    std::string text;
+    BitReader reader(data, s.section4 + 4);
+    for (const LayoutElement& e : layout.elements) {
+        if (!e.key) {
+            reader.Skip(e.width);
+            continue;
+        }
+        std::uint64_t bits = 0;
+        if (!e.text) {
+            reader.Get(e.width, bits);
+            take(subset, state, *e.key, numberFrom(bits, e), nullptr);
+            continue;
+        }
+        text.clear();
+        for (int c = 0; c < e.width / 8; ++c) {
+            reader.Get(8, bits);
+            text += static_cast<char>(bits);
+        }
+        trimText(text);
+        take(subset, state, *e.key, 0.0, &text);
+    }
+    return true;
+}
+
+// Completes a layout learned from `message` with its replication factors, and keeps it only when it reads the
+// message as ecCodes read it.
+bool completeLayout(std::string_view message, const Sections& s, ReadLayout& layout,
+                    const BufrMessageReading& fromEccodes) {
+    if (layout.elements.empty()) return false;
+    std::size_t bits = 0;
+    BitReader reader(message.substr(0, s.section4 + s.section4Length), s.section4 + 4);
+    for (LayoutElement& e : layout.elements) {
+        bits += static_cast<std::size_t>(e.width);
+        if (!e.factor) {
+            reader.Skip(e.width);
+        } else if (!reader.Get(e.width, e.factorValue)) {
+            return false;
+        }
+    }
+    // The values fill section 4 but for its padding to whole octets (and to an even count).
+    const std::size_t room = (s.section4Length - 4) * 8;
+    if (bits > room || bits + 16 <= room) return false;
+    BufrMessageReading check;
+    return readThroughLayout(message, s, layout, check) && check.subsets == fromEccodes.subsets &&
+           check.descriptors == fromEccodes.descriptors && check.centre == fromEccodes.centre &&
+           check.updateSequence == fromEccodes.updateSequence && fromEccodes.edition == 4 &&
+           fromEccodes.surface && !fromEccodes.compressed;
+}
+
 // The reading of one message, inside the guard: ecCodes calls alone, and objects made before it.
 struct MessageWork {
     std::string_view bytes;
@@ -459,6 +695,9 @@ struct MessageWork {
     std::string text;
     std::string boundary;  // the first data key's bare name: in a message not compressed, each subset's keys
                            // start with it again
+    ReadLayout* learn = nullptr;  // the layout to learn from this message, when it could have one
+    codes_handle* withAttributes = nullptr;
+    std::vector<BufrLayoutElement> elements;
 
     void run() {
         BufrMessageReading& r = *reading;
@@ -498,6 +737,29 @@ struct MessageWork {
         states.resize(static_cast<std::size_t>(subsets));
         for (BufrSubset& s : r.subsets) s.updateSequence = r.updateSequence;
         walk(static_cast<std::size_t>(subsets));
+        if (learn != nullptr && r.error.empty()) learnLayout();
+    }
+
+    // The layout of this message's structure, read from a second handle that has its keys' attributes; left
+    // empty when the structure holds what a layout does not read (see ReadBufrLayout).
+    void learnLayout() {
+        withAttributes = codes_handle_new_from_message(nullptr, bytes.data(), bytes.size());
+        if (withAttributes == nullptr || codes_set_long(withAttributes, "unpack", 1) != CODES_SUCCESS ||
+            !ReadBufrLayout(withAttributes, elements)) {
+            return;
+        }
+        const auto& keys = keysByName();
+        for (const BufrLayoutElement& element : elements) {
+            LayoutElement e;
+            e.width = element.width;
+            e.scale = element.scale;
+            e.reference = element.reference;
+            e.text = element.text;
+            e.factor = element.descriptor >= 31000 && element.descriptor <= 31002;
+            if (const auto found = keys.find(bareName(element.key)); found != keys.end())
+                e.key = found->second;
+            learn->elements.push_back(e);
+        }
     }
 
     void walk(std::size_t subsets) {
@@ -556,7 +818,7 @@ struct MessageWork {
             std::size_t length = sizeof buffer;
             if (codes_get_string(handle, name, buffer, &length) != CODES_SUCCESS) return;
             text.assign(buffer, strnlen(buffer, sizeof buffer));
-            trimText();
+            trimText(text);
             for (std::size_t i = first; i < first + count; ++i)
                 take(r.subsets[i], states[i], key, 0.0, &text);
             return;
@@ -568,33 +830,45 @@ struct MessageWork {
             for (std::size_t i = 0; i < got && i < count; ++i) {
                 if (strings[i] == nullptr) continue;
                 text.assign(strings[i]);
-                trimText();
+                trimText(text);
                 take(r.subsets[first + i], states[first + i], key, 0.0, &text);
             }
         }
         for (char* s : strings) std::free(s);
     }
-
-    // Texts are padded with blanks; a missing one is all bits set.
-    void trimText() {
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-        while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-        for (const char c : text) {
-            if (static_cast<unsigned char>(c) == 0xFF || static_cast<unsigned char>(c) < 0x20) {
-                text.clear();
-                break;
-            }
-        }
-    }
 };
+
+BufrMessageReading ReadBufrMessageKeyByKey(std::string_view message, const std::string* layoutKey);
 
 }  // namespace
 
 BufrMessageReading ReadBufrMessage(std::string_view message) {
+    const std::optional<Sections> sections = sectionsOf(message);
+    std::string key;
+    if (sections && layoutReadable(message, *sections)) {
+        key = layoutKeyOf(message, *sections);
+        for (const auto& layout : layoutStore().Find(key)) {
+            BufrMessageReading reading;
+            if (readThroughLayout(message, *sections, *layout, reading)) return reading;
+        }
+    }
+    return ReadBufrMessageKeyByKey(message, key.empty() ? nullptr : &key);
+}
+
+BufrMessageReading ReadBufrMessageKeyByKey(std::string_view message) {
+    return ReadBufrMessageKeyByKey(message, nullptr);
+}
+
+namespace {
+
+BufrMessageReading ReadBufrMessageKeyByKey(std::string_view message, const std::string* layoutKey) {
     BufrMessageReading reading;
     MessageWork work;
+    ReadLayout learned;
     work.bytes = message;
     work.reading = &reading;
+    if (layoutKey != nullptr && !layoutStore().Learns(*layoutKey)) layoutKey = nullptr;
+    if (layoutKey != nullptr) work.learn = &learned;
     auto body = [&work] { work.run(); };
     std::string failure;
     if (!EccodesGuarded(body, failure)) {
@@ -602,5 +876,16 @@ BufrMessageReading ReadBufrMessage(std::string_view message) {
         reading.subsets.clear();
     }
     if (work.handle != nullptr) codes_handle_delete(work.handle);
+    if (work.withAttributes != nullptr) codes_handle_delete(work.withAttributes);
+    if (layoutKey != nullptr && reading.error.empty() && reading.surface) {
+        const std::optional<Sections> sections = sectionsOf(message);
+        if (sections && completeLayout(message, *sections, learned, reading)) {
+            layoutStore().Add(*layoutKey, std::make_shared<const ReadLayout>(std::move(learned)));
+        } else {
+            layoutStore().Add(*layoutKey, nullptr);
+        }
+    }
     return reading;
 }
+
+}  // namespace

@@ -48,5 +48,12 @@ struct BufrMessageReading {
 
 /// Reads one BUFR message (edition 3 or 4) with ecCodes. Never aborts on hostile input: ecCodes' failed
 /// checks and errors end the reading of this message with `error` set. ecCodes' own messages are silent
-/// unless VANTREL_BUFR_DEBUG is set in the environment.
+/// unless VANTREL_BUFR_DEBUG is set in the environment. A message of one subset, not compressed, of edition 4
+/// is read through the layout of its structure (tables, descriptors, replication factors, length) when one
+/// is known: ecCodes' expansion of an earlier message of that structure, kept when it read that message as
+/// ecCodes did, and many times faster than setting up the structure again.
 BufrMessageReading ReadBufrMessage(std::string_view message);
+
+/// ReadBufrMessage through ecCodes' keys always, as every message but those a layout reads is read: what the
+/// layouts are checked against.
+BufrMessageReading ReadBufrMessageKeyByKey(std::string_view message);

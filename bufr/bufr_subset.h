@@ -11,6 +11,7 @@ using BufrValue = std::optional<double>;
 struct BufrPeriodAmount {
     BufrValue periodHours;  ///< negative: the period before the observation (004024, or 004025 over 60)
     BufrValue amount;
+    bool operator==(const BufrPeriodAmount&) const = default;
 };
 
 /// One cloud layer of 302005 (8NsChshs).
@@ -19,6 +20,7 @@ struct BufrCloudLayer {
     std::optional<int> amount;        ///< 020011
     std::optional<int> genus;         ///< 020012: 0 to 9 (Ci to Cb)
     BufrValue base;                   ///< 020013, m
+    bool operator==(const BufrCloudLayer&) const = default;
 };
 
 /// The elements of one subset of a surface report (land or sea) that the reading uses, in BUFR units: K,
@@ -62,4 +64,6 @@ struct BufrSubset {
     BufrValue seaSurfaceTemperature;
     // From the message's section 1.
     int updateSequence = 0;
+
+    bool operator==(const BufrSubset&) const = default;
 };

@@ -6,14 +6,30 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
+#include "bufr/bufr_layout.h"
 #include "bufr/eccodes_guard.h"
 
 namespace {
+
+// A message needs a year; a report that gives none is written with this one, as ecCodes' sample has it.
+constexpr long kYearUnknown = 2000;
+// Bounds on what a layout is built for: 307080 expands to some 120 elements, and a process writes messages of
+// a few structures (with and without WIGOS identifiers, a few cloud layers, one centre).
+constexpr std::size_t kMostLayouts = 64;
+
+// Data subcategory (Common Code Table C-13) of the hour: 2 main, 1 intermediate, 0 other hours.
+long subCategoryOf(int hour) { return hour % 6 == 0 ? 2 : hour % 3 == 0 ? 1 : 0; }
 
 double orMissing(const BufrValue& v) { return v ? *v : CODES_MISSING_DOUBLE; }
 double orMissing(const std::optional<int>& v) { return v ? static_cast<double>(*v) : CODES_MISSING_DOUBLE; }
@@ -50,15 +66,60 @@ WigosParts wigosPartsOf(const std::string& id) {
     return parts;
 }
 
-// The values of one key over all subsets, set at once.
+// One element of a message's expanded descriptors, as ecCodes lays it out in section 4.
+struct LayoutElement {
+    long descriptor = 0;
+    int width = 0;  // bits
+    int scale = 0;
+    long reference = 0;
+    bool text = false;  // CCITT IA5, width / 8 characters
+};
+
+// A message of one subset as ecCodes writes it for one structure (with or without the WIGOS identifier, so
+// many cloud layers, one centre): its bytes with every value missing, and where each value goes. Messages of
+// that structure differ from it only in section 1's date, update sequence number and subcategory and in the
+// bits of section 4, which have the same length; so they are written from it without building the structure
+// again in ecCodes, which takes a millisecond a message.
+struct MessageLayout {
+    std::string bytes;
+    std::size_t section1 = 0;
+    std::size_t data = 0;  // the first octet of section 4's data
+    std::vector<LayoutElement> elements;
+    std::unordered_map<std::string, std::size_t> elementOfKey;  // "#2#cloudType" -> its element
+    std::vector<long> replications;                             // the delayed replication factors in order
+};
+
+// The values of one message of a layout, by element.
+struct LayoutValues {
+    std::vector<double> numbers;
+    std::vector<std::string> texts;
+};
+
+// The values of one key over all subsets, set at once: into the handle, or into one subset's layout.
 struct Encoder {
     codes_handle* h = nullptr;
     std::span<const BufrSubset> subsets;
     bool compressed = true;
     std::vector<double> values;
     std::string error;
+    const MessageLayout* layout = nullptr;
+    LayoutValues* laidOut = nullptr;
+
+    // The element of the layout `key` names, or null (with the error) when it has none.
+    const std::size_t* elementOf(const char* key) {
+        const auto found = layout->elementOfKey.find(key);
+        if (found != layout->elementOfKey.end()) return &found->second;
+        error = std::string("cannot set ") + key + ": not in the message's descriptors";
+        return nullptr;
+    }
 
     bool setNumbers(const char* key, const std::function<double(const BufrSubset&)>& of) {
+        if (layout != nullptr) {
+            const std::size_t* element = elementOf(key);
+            if (element == nullptr) return false;
+            laidOut->numbers[*element] = of(subsets.front());
+            return true;
+        }
         values.clear();
         for (const BufrSubset& s : subsets) values.push_back(of(s));
         int e = 0;
@@ -94,6 +155,12 @@ struct Encoder {
     }
 
     bool setTexts(const char* key, const std::function<std::string(const BufrSubset&)>& of) {
+        if (layout != nullptr) {
+            const std::size_t* element = elementOf(key);
+            if (element == nullptr) return false;
+            laidOut->texts[*element] = of(subsets.front());
+            return true;
+        }
         std::vector<std::string> texts;
         for (const BufrSubset& s : subsets) texts.push_back(of(s));
         int e = 0;
@@ -168,38 +235,33 @@ struct EncodeWork {
         return true;
     }
 
-    void run() {
+    // Section 1 and the structure: descriptors, replications, how values out of range are written. Section 1
+    // takes its time and update sequence number from `first`.
+    bool setHeader(const BufrSubset& first, long count, bool wigos, std::size_t layers) {
         handle = codes_bufr_handle_new_from_samples(nullptr, "BUFR4");
         if (handle == nullptr) {
             error = "ecCodes has no BUFR4 sample (is libeccodes-data installed?)";
-            return;
+            return false;
         }
-        const BufrSubset& first = subsets.front();
-        bool wigos = true;
-        for (const BufrSubset& s : subsets) wigos = wigos && wigosPartsOf(s.wigosId).valid;
         const int hour = first.hour.value_or(0);
-        const long subCategory = hour % 6 == 0 ? 2 : hour % 3 == 0 ? 1 : 0;
-        const long count = static_cast<long>(subsets.size());
         if (!setLong("masterTablesVersionNumber", kBufrMasterTablesVersion) ||
             !setLong("localTablesVersionNumber", 0) || !setLong("bufrHeaderCentre", header.centre) ||
             !setLong("bufrHeaderSubCentre", header.subCentre) ||
             !setLong("updateSequenceNumber", first.updateSequence) || !setLong("dataCategory", 0) ||
-            !setLong("internationalDataSubCategory", subCategory) || !setLong("dataSubCategory", 0) ||
-            !setLong("typicalYear", first.year.value_or(2000)) ||
+            !setLong("internationalDataSubCategory", subCategoryOf(hour)) || !setLong("dataSubCategory", 0) ||
+            !setLong("typicalYear", first.year.value_or(kYearUnknown)) ||
             !setLong("typicalMonth", first.month.value_or(1)) ||
             !setLong("typicalDay", first.day.value_or(1)) || !setLong("typicalHour", hour) ||
             !setLong("typicalMinute", first.minute.value_or(0)) || !setLong("typicalSecond", 0) ||
             !setLong("numberOfSubsets", count) || !setLong("observedData", 1) ||
             !setLong("compressedData", count > 1 && header.compressed ? 1 : 0)) {
-            return;
+            return false;
         }
         // 307080 replicates cloud layers (302005) and clouds below the station (302036, none written). The
         // subsets of one message all get as many layers as the one with most; the others' are missing.
         // Subsets written one by one each have their own factors.
-        std::size_t layers = 0;
-        for (const BufrSubset& s : subsets) layers = std::max(layers, s.cloudLayers.size());
-        std::vector<long> replications;
-        for (std::size_t i = 0; i < (header.compressed || count == 1 ? 1 : subsets.size()); ++i) {
+        replications.clear();
+        for (long i = 0; i < (header.compressed || count == 1 ? 1 : count); ++i) {
             replications.push_back(static_cast<long>(layers));
             replications.push_back(0);
         }
@@ -207,7 +269,7 @@ struct EncodeWork {
                                                replications.data(), replications.size());
             e != CODES_SUCCESS) {
             error = std::string("cannot set the replications: ") + codes_get_error_message(e);
-            return;
+            return false;
         }
         const long withWigos[2] = {301150, 307080};
         const long without[1] = {307080};
@@ -215,11 +277,15 @@ struct EncodeWork {
                                 : codes_set_long_array(handle, "unexpandedDescriptors", without, 1);
             e != CODES_SUCCESS) {
             error = std::string("cannot set the descriptors: ") + codes_get_error_message(e);
-            return;
+            return false;
         }
         // A value outside its descriptor's range is written as missing instead of failing the message.
         codes_set_long(handle, "setToMissingIfOutOfRange", 1);
-        Encoder x{handle, subsets, header.compressed, {}, {}};
+        return true;
+    }
+
+    // Every value of sequence 307080 (after 301150 with `wigos`) of the subsets.
+    static bool setValues(Encoder& x, bool wigos, std::size_t layers) {
         const auto number = [&x](const char* key, const std::function<double(const BufrSubset&)>& of) {
             return x.setNumbers(key, of);
         };
@@ -369,10 +435,11 @@ struct EncodeWork {
                  const auto* p = at(s.gusts, 1);
                  return p != nullptr ? orMissing(p->amount) : CODES_MISSING_DOUBLE;
              });
-        if (!ok) {
-            error = x.error;
-            return;
-        }
+        return ok;
+    }
+
+    // Packs the message that the handle holds.
+    void pack() {
         if (const int e = codes_set_long(handle, "pack", 1); e != CODES_SUCCESS) {
             error = std::string("ecCodes cannot pack the message: ") + codes_get_error_message(e);
             return;
@@ -386,12 +453,244 @@ struct EncodeWork {
         }
         message.assign(static_cast<const char*>(bytes), length);
     }
+
+    // The message built in ecCodes key by key.
+    void run() {
+        bool wigos = true;
+        std::size_t layers = 0;
+        for (const BufrSubset& s : subsets) {
+            wigos = wigos && wigosPartsOf(s.wigosId).valid;
+            layers = std::max(layers, s.cloudLayers.size());
+        }
+        if (!setHeader(subsets.front(), static_cast<long>(subsets.size()), wigos, layers)) return;
+        Encoder x{handle, subsets, header.compressed, {}, {}};
+        if (!setValues(x, wigos, layers)) {
+            error = x.error;
+            return;
+        }
+        pack();
+    }
+
+    // The layout of one subset's messages of this structure: a message of missing values, its sections and
+    // its elements as ecCodes reads them back. False (with no error) when the structure holds what the
+    // layout does not write (see ReadBufrLayout), or section 4 is not as long as its values.
+    bool buildLayout(MessageLayout& layout, bool wigos, std::size_t layers) {
+        if (!setHeader(BufrSubset{}, 1, wigos, layers)) return false;
+        pack();
+        if (!error.empty()) return false;
+        readBack = codes_handle_new_from_message(nullptr, message.data(), message.size());
+        if (readBack == nullptr || codes_set_long(readBack, "unpack", 1) != CODES_SUCCESS ||
+            !ReadBufrLayout(readBack, elements)) {
+            return false;
+        }
+        std::size_t bits = 0;
+        for (const BufrLayoutElement& e : elements) {
+            layout.elementOfKey[e.key] = layout.elements.size();
+            layout.elements.push_back({e.descriptor, e.width, e.scale, e.reference, e.text});
+            bits += static_cast<std::size_t>(e.width);
+        }
+        layout.bytes = message;
+        layout.replications = replications;
+        // Sections 0 (8 octets), 1, 2 when section 1 says so, 3, then 4: its length and a reserved octet.
+        const auto length = [&](std::size_t at) -> std::size_t {
+            if (at + 3 > message.size()) return 0;
+            const auto octet = [&](std::size_t i) {
+                return static_cast<std::size_t>(static_cast<unsigned char>(message[i]));
+            };
+            return (octet(at) << 16) | (octet(at + 1) << 8) | octet(at + 2);
+        };
+        layout.section1 = 8;
+        const std::size_t length1 = length(layout.section1);
+        if (length1 < 22) return false;
+        std::size_t at = layout.section1 + length1;
+        if ((static_cast<unsigned char>(message[layout.section1 + 9]) & 0x80) != 0) at += length(at);
+        at += length(at);  // section 3
+        const std::size_t section4 = length(at);
+        layout.data = at + 4;
+        // The values fill section 4 but for its padding to whole octets (and to an even count).
+        return section4 >= 4 && at + section4 + 4 == message.size() && (section4 - 4) * 8 >= bits &&
+               (section4 - 4) * 8 < bits + 16;
+    }
+
+    std::vector<long> replications;
+    codes_handle* readBack = nullptr;  // the layout's message as ecCodes reads it
+    std::vector<BufrLayoutElement> elements;
 };
+
+// ecCodes' factor of a scale, 10 to the power -scale, worked out as ecCodes works it out, so that values
+// round to the same integers.
+double eccodesFactor(int scale) {
+    double factor = 1.0;
+    for (int s = -scale; s < 0; ++s) factor /= 10;
+    for (int s = -scale; s > 0; --s) factor *= 10;
+    return factor;
+}
+
+// Writes bits from the most significant down, into octets that are zero.
+class BitWriter {
+  public:
+    BitWriter(std::string& bytes, std::size_t start) : m_bytes(bytes), m_bit(start * 8) {}
+    void Put(std::uint64_t value, int width) {
+        for (int i = width - 1; i >= 0; --i, ++m_bit) {
+            if (((value >> i) & 1U) != 0)
+                m_bytes[m_bit / 8] = static_cast<char>(m_bytes[m_bit / 8] | (0x80 >> (m_bit % 8)));
+        }
+    }
+    void Ones(int width) {
+        for (int i = 0; i < width; ++i, ++m_bit)
+            m_bytes[m_bit / 8] = static_cast<char>(m_bytes[m_bit / 8] | (0x80 >> (m_bit % 8)));
+    }
+
+  private:
+    std::string& m_bytes;
+    std::size_t m_bit;
+};
+
+// A number as ecCodes writes it with setToMissingIfOutOfRange: missing (all bits set) outside the range the
+// width, scale and reference give, else the scaled value less the reference. Not a number is missing too
+// (ecCodes would write what its conversion to an integer happens to give).
+void putNumber(BitWriter& bits, const LayoutElement& element, double value) {
+    if (value == CODES_MISSING_DOUBLE || !std::isfinite(value)) {
+        bits.Ones(element.width);
+        return;
+    }
+    const double factor = eccodesFactor(element.scale);
+    const double reference = static_cast<double>(element.reference);
+    // All bits set is missing: the largest value is one below it.
+    const double most = (std::ldexp(1.0, element.width) - 1 + reference) * factor;
+    const double least = reference * factor;
+    if (value > most || value < least) {
+        bits.Ones(element.width);
+        return;
+    }
+    const auto scaled = static_cast<long long>(std::round(value / factor) - reference);
+    const std::uint64_t mask =
+        element.width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << element.width) - 1;
+    bits.Put(static_cast<std::uint64_t>(scaled) & mask, element.width);
+}
+
+struct LayoutWork {
+    EncodeWork work;
+    MessageLayout* layout = nullptr;
+    bool wigos = false;
+    std::size_t layers = 0;
+    bool usable = false;
+};
+
+// The layout of one subset's messages of a structure, built by ecCodes the first time it is asked for; null
+// when it cannot be laid out, and then the messages are built key by key.
+std::shared_ptr<const MessageLayout> layoutFor(const BufrHeader& header, bool wigos, std::size_t layers) {
+    using Key = std::tuple<bool, std::size_t, int, int>;
+    static std::mutex guard;
+    static std::map<Key, std::shared_ptr<const MessageLayout>> layouts;
+    const Key key{wigos, layers, header.centre, header.subCentre};
+    const std::lock_guard<std::mutex> lock(guard);
+    if (const auto found = layouts.find(key); found != layouts.end()) return found->second;
+    auto layout = std::make_shared<MessageLayout>();
+    LayoutWork w;
+    w.work.header = header;
+    w.layout = layout.get();
+    w.wigos = wigos;
+    w.layers = layers;
+    auto body = [&w] { w.usable = w.work.buildLayout(*w.layout, w.wigos, w.layers); };
+    std::string failure;
+    const bool ran = EccodesGuarded(body, failure);
+    if (w.work.handle != nullptr) codes_handle_delete(w.work.handle);
+    if (w.work.readBack != nullptr) codes_handle_delete(w.work.readBack);
+    std::shared_ptr<const MessageLayout> made;
+    if (ran && w.usable && w.work.error.empty()) made = std::move(layout);
+    if (layouts.size() >= kMostLayouts) layouts.clear();
+    layouts[key] = made;
+    return made;
+}
+
+// One subset's message from its layout: the layout's bytes with section 1's time, update sequence number and
+// subcategory and section 4's values. False when the subset does not fit it (a section 1 value beyond its
+// octets, a key the layout lacks): the message is then built key by key, which says what is wrong.
+bool encodeFromLayout(const MessageLayout& layout, const BufrSubset& subset, bool wigos, std::size_t layers,
+                      std::string& message) {
+    const long year = subset.year.value_or(kYearUnknown);
+    const int hour = subset.hour.value_or(0);
+    const long octets[] = {
+        subset.updateSequence,    subCategoryOf(hour), subset.month.value_or(1), subset.day.value_or(1), hour,
+        subset.minute.value_or(0)};
+    if (year < 0 || year > 0xFFFF) return false;
+    for (const long octet : octets) {
+        if (octet < 0 || octet > 0xFF) return false;
+    }
+    const std::size_t count = layout.elements.size();
+    LayoutValues values{std::vector<double>(count, CODES_MISSING_DOUBLE), std::vector<std::string>(count)};
+    Encoder x{nullptr, {&subset, 1}, false, {}, {}, &layout, &values};
+    if (!EncodeWork::setValues(x, wigos, layers)) return false;
+
+    message = layout.bytes;
+    // Section 1 of edition 4: octet 9 the update sequence number, 12 the international data subcategory,
+    // 16-17 the typical year, 18 to 21 its month, day, hour and minute.
+    const auto octet = [&](std::size_t number, long value) {
+        message[layout.section1 + number - 1] = static_cast<char>(value);
+    };
+    octet(9, octets[0]);
+    octet(12, octets[1]);
+    octet(16, year >> 8);
+    octet(17, year & 0xFF);
+    octet(18, octets[2]);
+    octet(19, octets[3]);
+    octet(20, octets[4]);
+    octet(21, octets[5]);
+
+    std::fill(message.begin() + static_cast<std::ptrdiff_t>(layout.data), message.end() - 4, '\0');
+    BitWriter bits(message, layout.data);
+    std::size_t replication = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const LayoutElement& element = layout.elements[i];
+        if (element.descriptor >= 31000 && element.descriptor <= 31002) {
+            const long factor =
+                replication < layout.replications.size() ? layout.replications[replication] : 0;
+            ++replication;
+            bits.Put(static_cast<std::uint64_t>(factor), element.width);
+        } else if (element.text) {
+            const std::string& text = values.texts[i];
+            if (text.empty()) {
+                bits.Ones(element.width);
+                continue;
+            }
+            // Padded with zero octets to the element's width, as ecCodes pads it.
+            for (int c = 0; c < element.width / 8; ++c) {
+                const auto at = static_cast<std::size_t>(c);
+                bits.Put(static_cast<unsigned char>(at < text.size() ? text[at] : '\0'), 8);
+            }
+        } else {
+            putNumber(bits, element, values.numbers[i]);
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
 std::string EncodeSynopBufr(std::span<const BufrSubset> subsets, const BufrHeader& header,
                             std::string& error) {
+    if (subsets.empty()) {
+        error = "no report to write";
+        return {};
+    }
+    if (subsets.size() == 1) {
+        const BufrSubset& subset = subsets.front();
+        const bool wigos = wigosPartsOf(subset.wigosId).valid;
+        const std::size_t layers = subset.cloudLayers.size();
+        if (const auto layout = layoutFor(header, wigos, layers)) {
+            std::string message;
+            if (encodeFromLayout(*layout, subset, wigos, layers, message)) {
+                error.clear();
+                return message;
+            }
+        }
+    }
+    return EncodeSynopBufrKeyByKey(subsets, header, error);
+}
+
+std::string EncodeSynopBufrKeyByKey(std::span<const BufrSubset> subsets, const BufrHeader& header,
+                                    std::string& error) {
     if (subsets.empty()) {
         error = "no report to write";
         return {};

@@ -22,3 +22,10 @@ inline constexpr int kBufrMasterTablesVersion = 38;
 /// (ecCodes failed a check or refused a value); a value outside its descriptor's range is written as missing.
 std::string EncodeSynopBufr(std::span<const BufrSubset> subsets, const BufrHeader& header,
                             std::string& error);
+
+/// EncodeSynopBufr with every value set in ecCodes key by key, as messages of several subsets always are. A
+/// message of one subset is otherwise written from a message of its structure that ecCodes built once (its
+/// sections, and where and how each value goes in section 4), which is many times faster; this gives the
+/// same bytes and is what that is checked against.
+std::string EncodeSynopBufrKeyByKey(std::span<const BufrSubset> subsets, const BufrHeader& header,
+                                    std::string& error);

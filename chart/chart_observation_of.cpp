@@ -29,14 +29,17 @@ ChartObservation ChartObservationOf(const SynopReport& report, const StationTabl
     const CommonValues& v = report.values;
     ChartObservation o;
     o.station = report.stationId;
-    if (report.form == ReportForm::Land || report.form == ReportForm::Unknown) {
+    // A land report's own position comes from its BUFR message (TakeCarriedPosition), which knows the
+    // station better than our table does.
+    const bool ownPosition = report.latitudeDeg.isReported() && report.longitudeDeg.isReported();
+    if ((report.form == ReportForm::Land || report.form == ReportForm::Unknown) && !ownPosition) {
         const StationPosition* position =
             report.stationNumber.isReported() ? stations.Find(report.stationNumber.value) : nullptr;
         if (position != nullptr) {
             o.latitude = position->latitude;
             o.longitude = position->longitude;
         }
-    } else if (report.latitudeDeg.isReported() && report.longitudeDeg.isReported()) {
+    } else if (ownPosition) {
         o.latitude = report.latitudeDeg.value;
         o.longitude = report.longitudeDeg.value;
     }

@@ -241,8 +241,17 @@ int parseWithVersions(const ObservationSelection& selection, const std::vector<s
                 DecodeReport(source.text, report);
                 decoded = &report;
             }
-            const ObservationFacts facts{version,
-                                         decoded != nullptr ? stationOf(stations, *decoded) : nullptr};
+            const StationPosition* station = decoded != nullptr ? stationOf(stations, *decoded) : nullptr;
+            // A station the table lacks stands where its BUFR message put it.
+            StationPosition carried;
+            if (station == nullptr && decoded != nullptr && decoded->form == ReportForm::Land &&
+                source.carriedPosition) {
+                carried.latitude = source.carriedPosition->latitudeDeg;
+                carried.longitude = source.carriedPosition->longitudeDeg;
+                carried.elevationMetres = source.carriedPosition->elevationM;
+                station = &carried;
+            }
+            const ObservationFacts facts{version, station};
             if (csv) {
                 AppendReportCsvRow(output.Buffer(), source, decoded, &facts);
             } else {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,13 @@ struct ReportOrigin {
     std::shared_ptr<const BulletinHeading> heading;
 };
 
+/// Where a binary message (BUFR) put its station: what the text of a land report has no place for.
+struct CarriedPosition {
+    double latitudeDeg = 0;            ///< north positive
+    double longitudeDeg = 0;           ///< east positive
+    std::optional<double> elevationM;  ///< height of the station's ground above mean sea level
+};
+
 /// One report cut out of the input.
 struct BulletinReport {
     ReportOrigin origin;
@@ -64,6 +72,9 @@ struct BulletinReport {
     /// The date and time an archive line gave before the report's section 0, as 12 digits YYYYMMDDhhmm:
     /// "202301171200 AAXX 17121 ..." or "15280,2023,01,17,12,00,AAXX 17121 ...". Empty without one.
     std::string archiveStamp;
+    /// The position the binary message this report was read from gave, when it gave one. The reader of
+    /// binary inputs (report/) sets it; text never does.
+    std::optional<CarriedPosition> carriedPosition;
 };
 
 /// Cuts any text into SYNOP reports (FM 12 AAXX, FM 13 BBXX, FM 14 OOXX): one report per line as well as GTS

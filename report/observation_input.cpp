@@ -24,6 +24,18 @@ ObservationVersion ObservationVersionOf(const BulletinReport& source, const Syno
     return v;
 }
 
+void TakeCarriedPosition(const BulletinReport& source, SynopReport& report) {
+    if (!source.carriedPosition) return;
+    const CarriedPosition& p = *source.carriedPosition;
+    if (!report.latitudeDeg.isReported() && !report.longitudeDeg.isReported()) {
+        report.latitudeDeg = {ValueState::Reported, p.latitudeDeg};
+        report.longitudeDeg = {ValueState::Reported, p.longitudeDeg};
+    }
+    if (p.elevationM && !report.elevationM.isReported()) {
+        report.elevationM = {ValueState::Reported, *p.elevationM};
+    }
+}
+
 ObservationReading ReadObservations(const std::vector<std::string>& inputs, std::istream& in,
                                     std::string_view prefix, std::ostream& err, const DateContext& context) {
     ObservationReading reading;
@@ -39,6 +51,7 @@ ObservationReading ReadObservations(const std::vector<std::string>& inputs, std:
         Observation& o = reading.observations.emplace_back();
         o.source = source;
         DecodeReport(source.text, o.report);
+        TakeCarriedPosition(source, o.report);
         o.version = ObservationVersionOf(source, o.report, dates, reading.observations.size() - 1);
         return true;
     });

@@ -49,8 +49,12 @@ struct ObservationReading {
     std::vector<Observation> observations;
 };
 
+/// Gives `report` the position its binary message carried (source.carriedPosition) where its text gave
+/// none, as a land report's never does: latitudeDeg, longitudeDeg and, when the message gave it, elevationM.
+void TakeCarriedPosition(const BulletinReport& source, SynopReport& report);
+
 /// Reads every report of the inputs as ReadReports does (the same messages on `err` after `prefix`), reads
-/// each in full and resolves the versions of all of them together. `context` gives the month where a file
-/// name gives none; its fileReceipt is not used.
+/// each in full (with TakeCarriedPosition) and resolves the versions of all of them together. `context` gives
+/// the month where a file name gives none; its fileReceipt is not used.
 ObservationReading ReadObservations(const std::vector<std::string>& inputs, std::istream& in,
                                     std::string_view prefix, std::ostream& err, const DateContext& context);

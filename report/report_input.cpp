@@ -150,7 +150,7 @@ class ReportFeed {
             if (take(head, reason) == Outcome::Stopped) return Outcome::Stopped;
         }
         if (m_binary) {
-            m_reader.Feed(m_binaryReader->translate(m_bytes, m_notes));
+            m_reader.Feed(m_binaryReader->translate(m_bytes, m_notes, m_binaryReports));
             std::string().swap(m_bytes);
         } else if (!m_bytes.empty()) {
             // Fewer bytes than decide the format: text.
@@ -202,9 +202,21 @@ class ReportFeed {
     bool drain() {
         while (m_reader.Next(m_report)) {
             if (!m_report.stray) ++m_reports;
+            carryPosition();
             if (!m_sink(m_report)) return false;
         }
         return true;
+    }
+
+    // The report read back from a binary message's text gets the position the message gave; the next message
+    // report is waited for until a report matches it, so reports of the text around the messages get none.
+    void carryPosition() {
+        m_report.carriedPosition.reset();
+        if (m_report.stray || m_nextBinaryReport >= m_binaryReports.size()) return;
+        BinaryReport& expected = m_binaryReports[m_nextBinaryReport];
+        if (m_report.text != expected.text) return;
+        m_report.carriedPosition = expected.position;
+        ++m_nextBinaryReport;
     }
 
     BulletinReader m_reader;
@@ -219,6 +231,8 @@ class ReportFeed {
     bool m_binary = false;
     std::string m_bytes;  // the first bytes until the format is known; all of a binary input
     std::vector<std::string> m_notes;
+    std::vector<BinaryReport> m_binaryReports;
+    std::size_t m_nextBinaryReport = 0;
 };
 
 Outcome readFile(const std::string& name, ReportFeed& feed, std::string& reason) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,9 +17,11 @@
 #include "bufr/bufr_reader.h"
 #include "bufr/bufr_writer.h"
 #include "bufr/report_subset.h"
+#include "chart/chart_observation_of.h"
 #include "cli/bufr_commands.h"
 #include "cli/cli_commands.h"
 #include "decode/report_decoder.h"
+#include "observation/station_table.h"
 #include "report/observation_input.h"
 
 namespace {
@@ -371,6 +374,123 @@ TEST(BufrEncoding, CodesFiguresAsB_C1Wants) {
     }
 }
 
+// A message of one subset is written from its structure's layout; it must be the message ecCodes builds key
+// by key, byte for byte: every real report, the service's own subsets, and values at and past their ranges.
+TEST(BufrWriting, OneSubsetFromItsLayoutIsTheMessageEcCodesBuilds) {
+    std::vector<std::pair<std::string, BufrSubset>> rows;
+    std::ifstream real(kRealSynops);
+    std::string line;
+    while (std::getline(real, line)) {
+        if (line.rfind("AAXX", 0) != 0) continue;
+        std::vector<std::string> notes;
+        rows.emplace_back(line, SubsetOfReport(DecodeReport(line), {}, notes));
+    }
+    ASSERT_GT(rows.size(), 200u);
+    for (const std::string& file : romaniaMessages()) {
+        for (const BufrSubset& s : ReadBufrMessage(readFile(file)).subsets) rows.emplace_back(file, s);
+    }
+    BufrSubset edge = rows.back().second;
+    const auto add = [&](const std::string& what, const std::function<void(BufrSubset&)>& change) {
+        BufrSubset s = edge;
+        change(s);
+        rows.emplace_back(what, s);
+    };
+    add("nothing but the station", [](BufrSubset& s) {
+        s = BufrSubset();
+        s.block = 15;
+        s.station = 15015;
+    });
+    add("latitude past its range", [](BufrSubset& s) { s.latitude = 300; });
+    add("latitude at the top of its range", [](BufrSubset& s) { s.latitude = 245.54432; });
+    add("latitude below its range", [](BufrSubset& s) { s.latitude = -90.000004; });
+    add("temperature at its reference", [](BufrSubset& s) { s.airTemperature = 0; });
+    add("temperature halfway between steps", [](BufrSubset& s) { s.airTemperature = 273.155; });
+    add("pressure halfway between steps", [](BufrSubset& s) { s.stationPressure = 97655; });
+    add("a trace and too much", [](BufrSubset& s) {
+        s.precipitation = {{-6, -0.1}, {-3, 1e9}};
+        s.snowDepth = -0.02;
+    });
+    add("four cloud layers", [](BufrSubset& s) {
+        s.cloudLayers = {{1, 2, 6, 300}, {2, 4, 4, 1200}, {3, 6, 0, 6000}, {4, 3, 9, 450}};
+    });
+    add("a name longer than its element",
+        [](BufrSubset& s) { s.name = "A NAME OF MORE THAN TWENTY CHARACTERS"; });
+    add("a short name and a WIGOS identifier", [](BufrSubset& s) {
+        s.name = "X";
+        s.wigosId = "0-642-0-AWSBALAKA123";
+    });
+    add("a correction at an intermediate hour", [](BufrSubset& s) {
+        s.updateSequence = 3;
+        s.hour = 9;
+    });
+    add("no year", [](BufrSubset& s) { s.year.reset(); });
+    add("a year past section 1", [](BufrSubset& s) { s.year = 70000; });
+    for (const auto& [what, subset] : rows) {
+        std::string fromLayout;
+        std::string keyByKey;
+        const std::string a =
+            EncodeSynopBufr({&subset, 1}, {.centre = 242, .subCentre = 0, .compressed = true}, fromLayout);
+        const std::string b = EncodeSynopBufrKeyByKey(
+            {&subset, 1}, {.centre = 242, .subCentre = 0, .compressed = true}, keyByKey);
+        EXPECT_EQ(fromLayout, keyByKey) << what;
+        EXPECT_TRUE(a == b) << what << ": " << a.size() << " and " << b.size() << " bytes";
+    }
+    // Not a number is missing, where ecCodes would write whatever its conversion gives.
+    BufrSubset nan = edge;
+    nan.dewPoint = std::nan("");
+    std::string error;
+    const BufrMessageReading read = ReadBufrMessage(EncodeSynopBufr({&nan, 1}, {}, error));
+    ASSERT_EQ(read.subsets.size(), 1u) << error;
+    EXPECT_EQ(read.subsets[0].dewPoint, std::nullopt);
+    EXPECT_EQ(read.subsets[0].airTemperature, edge.airTemperature);
+}
+
+// A message of one subset is read through the layout of its structure once one is known; it must read as
+// ecCodes' keys read it: the service's messages, every real report's and each of them with a byte of its
+// values changed.
+TEST(BufrReading, ThroughItsLayoutAMessageReadsAsThroughEcCodesKeys) {
+    std::vector<std::pair<std::string, std::string>> messages;
+    for (const std::string& file : romaniaMessages()) messages.emplace_back(file, readFile(file));
+    for (const char* file : {"307079.bufr", "307080e3.bufr", "307086.bufr", "308009.bufr"})
+        messages.emplace_back(file, readFile(fs::path("tests/data/bufr_templates") / file));
+    std::ifstream real(kRealSynops);
+    std::string line;
+    while (std::getline(real, line)) {
+        if (line.rfind("AAXX", 0) != 0) continue;
+        std::vector<std::string> notes;
+        const BufrSubset s = SubsetOfReport(DecodeReport(line), {}, notes);
+        std::string error;
+        messages.emplace_back(line, EncodeSynopBufr({&s, 1}, {}, error));
+    }
+    const auto same = [](const BufrMessageReading& a, const BufrMessageReading& b) {
+        return a.error == b.error && a.surface == b.surface && a.edition == b.edition &&
+               a.centre == b.centre && a.updateSequence == b.updateSequence && a.compressed == b.compressed &&
+               a.descriptors == b.descriptors && a.subsets == b.subsets;
+    };
+    for (const auto& [what, message] : messages) {
+        const BufrMessageReading keyByKey = ReadBufrMessageKeyByKey(message);
+        ASSERT_EQ(keyByKey.error, "") << what;
+        EXPECT_TRUE(same(ReadBufrMessage(message), keyByKey)) << what;
+        EXPECT_TRUE(same(ReadBufrMessage(message), keyByKey)) << what << ", read again";
+    }
+    const std::string& service = messages.front().second;
+    for (std::size_t at = 100; at + 4 < service.size(); ++at) {
+        for (const char value : {'\x00', '\xff', '\x5a'}) {
+            std::string changed = service;
+            changed[at] = value;
+            const BufrMessageReading keyByKey = ReadBufrMessageKeyByKey(changed);
+            if (keyByKey.error.empty()) {
+                EXPECT_TRUE(same(ReadBufrMessage(changed), keyByKey)) << "byte " << at;
+            }
+        }
+    }
+    // Cut short anywhere, as a caller might hand it over: read as ecCodes reads it, never past its end.
+    for (std::size_t length = 0; length < service.size(); ++length) {
+        const std::string cut = service.substr(0, length);
+        EXPECT_TRUE(same(ReadBufrMessage(cut), ReadBufrMessageKeyByKey(cut))) << length;
+    }
+}
+
 // Messages broken in the ways transmission and hostile senders break them: each is named, none crashes.
 TEST(BufrHostile, BrokenMessagesAreNamedAndSkipped) {
     const std::string good = readFile(kRomaniaBufr / "15015.bin");
@@ -453,6 +573,77 @@ TEST_F(BufrTest, MessagesInGtsBulletinsCarryTheirHeading) {
     EXPECT_EQ(subsets[0].observation.source.station, "15015");
     EXPECT_EQ(subsets[1].observation.source.station, "15020");
     EXPECT_EQ(subsets[1].subset.name, "BOTOSANI");
+}
+
+// A chart of BUFR alone: each station stands where its message puts it, ahead of the station table, and a
+// station the table lacks is drawn all the same; a text report among the messages keeps to the table.
+TEST_F(BufrTest, ChartPlacesStationsWhereTheirMessagesPutThem) {
+    std::istringstream moved("index\tlatitude\tlongitude\n15015\t10\t10\n15090\t11\t12\n");
+    const StationTable stations = StationTable::Load(moved, "moved.tsv");
+    std::string input =
+        "\x01\r\r\n125\r\r\nSMRO01 YRBK 211200\r\r\nAAXX 21121\r\r\n"
+        "15090 02997 53102 10139 21075 30271 40364 58031 60001 82046=\r\r\n\x03";
+    std::vector<BufrSubset> subsets;
+    for (const std::string& file : romaniaMessages()) {
+        const std::string message = readFile(file);
+        input += message;
+        BufrMessageReading read = ReadBufrMessage(message);
+        ASSERT_EQ(read.subsets.size(), 1u) << file;
+        subsets.push_back(read.subsets[0]);
+    }
+    const fs::path file = scratch("text_and_messages.bin");
+    std::ofstream(file, std::ios::binary) << input;
+    std::istringstream none;
+    std::ostringstream messages;
+    const ObservationReading reading = ReadObservations({file.string()}, none, "", messages, {});
+    EXPECT_EQ(messages.str(), "");
+    ASSERT_EQ(reading.observations.size(), subsets.size() + 1);
+
+    const Observation& text = reading.observations[0];
+    EXPECT_FALSE(text.source.carriedPosition);
+    const ChartObservation fromTable = ChartObservationOf(text.report, stations);
+    EXPECT_EQ(fromTable.latitude, 11);
+    EXPECT_EQ(fromTable.longitude, 12);
+    for (std::size_t i = 0; i < subsets.size(); ++i) {
+        const Observation& o = reading.observations[i + 1];
+        const BufrSubset& subset = subsets[i];
+        ASSERT_TRUE(subset.latitude && subset.longitude && subset.stationHeight) << o.source.station;
+        const ChartObservation drawn = ChartObservationOf(o.report, stations);
+        EXPECT_EQ(drawn.station, o.source.station);
+        EXPECT_EQ(drawn.latitude, *subset.latitude) << o.source.station;
+        EXPECT_EQ(drawn.longitude, *subset.longitude) << o.source.station;
+        EXPECT_EQ(o.report.elevationM.value, *subset.stationHeight) << o.source.station;
+    }
+    EXPECT_NEAR(reading.observations[1].report.latitudeDeg.value, 47.77694, 1e-5);
+}
+
+// parse gives a station the shipped table lacks the position and height its message gave.
+TEST_F(BufrTest, ParseGivesAStationUnknownToTheTableItsMessagesPosition) {
+    BufrMessageReading read = ReadBufrMessage(readFile(kRomaniaBufr / "15015.bin"));
+    ASSERT_EQ(read.subsets.size(), 1u);
+    BufrSubset subset = read.subsets[0];
+    subset.station = 999;  // 15999: in no table
+    subset.wigosId.clear();
+    std::string error;
+    const std::string message = EncodeSynopBufr({&subset, 1}, {}, error);
+    ASSERT_EQ(error, "");
+    const fs::path file = scratch("15999.bufr");
+    std::ofstream(file, std::ios::binary) << message;
+
+    const CliRun json = run(RunParseCli, {file.string()});
+    ASSERT_EQ(json.exit, 0) << json.err;
+    EXPECT_NE(json.out.find("\"station\":\"15999\""), std::string::npos);
+    EXPECT_NE(
+        json.out.find("\"current\":true,\"latitude\":47.77694,\"longitude\":23.94028,\"elevation\":503,"),
+        std::string::npos)
+        << json.out;
+    const CliRun csv = run(RunParseCli, {"--csv", file.string()});
+    ASSERT_EQ(csv.exit, 0) << csv.err;
+    const std::map<std::string, Row> rows = csvRows(csv.out);
+    ASSERT_EQ(rows.size(), 1u);
+    const Row& row = rows.begin()->second;
+    EXPECT_EQ(row.at("latitude"), "47.77694");
+    EXPECT_EQ(row.at("elevation"), "503");
 }
 
 TEST_F(BufrTest, ABrokenMessageFailsTheInputWithItsPlace) {
