@@ -557,7 +557,9 @@ void WorkbenchWindow::showAdded(const ObservationSet::Added& added, const std::s
 
 void WorkbenchWindow::watchFolders(const QStringList& paths) {
     for (const QString& path : paths) {
-        if (QFileInfo(path).isDir()) m_watch->Add(QFile::encodeName(path).toStdString());
+        if (QFileInfo(path).isDir() && !m_watch->Add(QFile::encodeName(path).toStdString()))
+            statusBar()->showMessage(tr("Cannot watch %1: new files in it will not be shown").arg(path),
+                                     10000);
     }
 }
 
