@@ -6,10 +6,13 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 #include "chart/chart_observation_of.h"
 #include "report/chart_title.h"
@@ -105,58 +108,233 @@ bool isStore(const std::string& path) {
 
 }  // namespace
 
-std::string ObservationSet::Load(const std::vector<std::string>& paths) {
-    m_files = ExpandInputPaths(paths);
-    const fs::path root = ResourceRoot();
-    std::string problem;
-    m_stations = ShippedStations(root, &problem);
+namespace {
 
-    DateContext context;
-    context.now = CurrentUtcTime();
-    std::istringstream noInput;
+// Reports of a store read between two looks at the cancel flag and two progress reports: a few tenths of a
+// second of reading.
+constexpr std::int64_t kStoreStep = 20000;
+
+bool isCancelled(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
+// SQLite's own files beside a store (its write-ahead log, shared memory, rollback journal) hold no reports.
+bool belongsToStore(const std::string& file, const std::vector<std::string>& stores) {
+    for (const std::string& store : stores) {
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+            if (file == store + suffix) return true;
+        }
+    }
+    return false;
+}
+
+// The order a store reads its reports in: by file name, then place in the file.
+void sortAsStored(std::vector<Observation>& observations) {
+    const auto key = [](const Observation& o) {
+        const std::string_view file = o.source.origin.file;
+        const std::size_t slash = file.rfind('/');
+        return std::pair(slash == std::string_view::npos ? file : file.substr(slash + 1),
+                         o.source.origin.byteOffset);
+    };
+    const auto before = [&key](const Observation& a, const Observation& b) { return key(a) < key(b); };
+    // Parts are read in order of id, and stores are mostly ingested in order of name.
+    if (!std::is_sorted(observations.begin(), observations.end(), before))
+        std::stable_sort(observations.begin(), observations.end(), before);
+}
+
+// Sorts out the versions of the observations at `places` among themselves, each version's order its place.
+void resolveAt(std::vector<Observation>& observations, const std::vector<std::size_t>& places) {
+    std::vector<ObservationVersion> versions;
+    versions.reserve(places.size());
+    for (const std::size_t place : places) {
+        versions.push_back(std::move(observations[place].version));
+        versions.back().order = place;
+    }
+    ResolveVersions(versions);
+    for (std::size_t i = 0; i < places.size(); ++i) observations[places[i]].version = std::move(versions[i]);
+}
+
+}  // namespace
+
+ObservationBatch ReadObservationBatch(const ObservationRequest& request, const std::atomic<bool>* cancel,
+                                      const ReadProgress& progress) {
+    ObservationBatch batch;
+    std::string problem;
+    const std::shared_ptr<const StationTable> stations = ShippedStations(ResourceRoot(), &problem);
     std::ostringstream messages;
     if (!problem.empty()) messages << problem << '\n';
-    // A store among the paths is read whole; the versions of what it holds and of the files are then sorted
-    // out together.
+
     std::vector<std::string> texts;
     std::vector<std::string> stores;
-    for (const std::string& file : m_files) (isStore(file) ? stores : texts).push_back(file);
-    m_observations.clear();
-    if (!texts.empty()) {
-        ObservationReading reading = ReadObservations(texts, noInput, "", messages, context);
-        m_observations = std::move(reading.observations);
+    for (const std::string& path : request.paths) {
+        std::error_code error;
+        const bool folder = fs::is_directory(path, error);
+        for (std::string& file : ExpandInputPaths({path})) {
+            if (folder && request.skip.contains(file)) continue;
+            batch.files.push_back(file);
+            (isStore(file) ? stores : texts).push_back(std::move(file));
+        }
     }
+    std::erase_if(texts, [&stores](const std::string& file) { return belongsToStore(file, stores); });
+    std::erase_if(batch.files, [&stores](const std::string& file) { return belongsToStore(file, stores); });
+
+    // Each store is opened first, so that the progress counts its parts from the start.
+    struct StoreReading {
+        ObservationStore store;
+        std::int64_t from = 0;
+        std::int64_t last = 0;
+    };
+    std::vector<StoreReading> readings;
+    std::size_t total = texts.size();
     for (const std::string& path : stores) {
         try {
-            const ObservationStore store(path, ObservationStore::Access::ReadOnly);
-            std::vector<Observation> stored = store.Load(ObservationQuery{});
-            m_observations.insert(m_observations.end(), std::make_move_iterator(stored.begin()),
-                                  std::make_move_iterator(stored.end()));
+            ObservationStore store(path, ObservationStore::Access::ReadOnly);
+            const auto mark = request.storeMarks.find(path);
+            const std::int64_t from = mark == request.storeMarks.end() ? 0 : mark->second;
+            const std::int64_t last = std::max(from, store.LastReportId());
+            total += static_cast<std::size_t>((last - from + kStoreStep - 1) / kStoreStep);
+            readings.push_back({std::move(store), from, last});
         } catch (const StoreError& error) {
             messages << error.what() << '\n';
         }
     }
-    if (!stores.empty()) {
-        std::vector<ObservationVersion> versions;
-        versions.reserve(m_observations.size());
-        for (std::size_t i = 0; i < m_observations.size(); ++i) {
-            versions.push_back(std::move(m_observations[i].version));
-            versions.back().order = i;
+
+    std::size_t done = 0;
+    const auto stepDone = [&] {
+        ++done;
+        if (progress) progress(done, total);
+    };
+    DateContext context;
+    context.now = CurrentUtcTime();
+    std::istringstream noInput;
+    for (const std::string& file : texts) {
+        if (isCancelled(cancel)) {
+            batch.cancelled = true;
+            return batch;
         }
-        ResolveVersions(versions);
-        for (std::size_t i = 0; i < versions.size(); ++i) m_observations[i].version = std::move(versions[i]);
+        ObservationReading reading = ReadObservations({file}, noInput, "", messages, context);
+        batch.observations.insert(batch.observations.end(),
+                                  std::make_move_iterator(reading.observations.begin()),
+                                  std::make_move_iterator(reading.observations.end()));
+        stepDone();
+    }
+    for (StoreReading& reading : readings) {
+        std::vector<Observation> stored;
+        try {
+            for (std::int64_t from = reading.from; from < reading.last; from += kStoreStep) {
+                if (isCancelled(cancel)) {
+                    batch.cancelled = true;
+                    return batch;
+                }
+                std::vector<Observation> part =
+                    reading.store.LoadReports(from, std::min(from + kStoreStep, reading.last));
+                stored.insert(stored.end(), std::make_move_iterator(part.begin()),
+                              std::make_move_iterator(part.end()));
+                stepDone();
+            }
+        } catch (const StoreError& error) {
+            messages << error.what() << '\n';
+            continue;
+        }
+        sortAsStored(stored);
+        batch.observations.insert(batch.observations.end(), std::make_move_iterator(stored.begin()),
+                                  std::make_move_iterator(stored.end()));
+        batch.storeMarks[reading.store.Path()] = reading.last;
     }
 
-    m_chartModels.clear();
-    m_chartModels.reserve(m_observations.size());
+    // The versions of files and stores are sorted out together, as one reading of all of them would.
+    std::vector<std::size_t> all(batch.observations.size());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    resolveAt(batch.observations, all);
+    batch.chartModels.reserve(batch.observations.size());
+    for (const Observation& o : batch.observations) {
+        batch.chartModels.push_back(o.source.nil ? ChartObservation{}
+                                                 : ChartObservationOf(o.report, *stations));
+    }
+    batch.messages = messages.str();
+    return batch;
+}
+
+std::string ObservationSet::Load(const std::vector<std::string>& paths) {
+    ObservationRequest request;
+    request.paths = paths;
+    return Replace(ReadObservationBatch(request));
+}
+
+std::string ObservationSet::Replace(ObservationBatch batch) {
+    m_stations = ShippedStations(ResourceRoot());
+    m_files = std::move(batch.files);
+    m_observations = std::move(batch.observations);
+    m_chartModels = std::move(batch.chartModels);
+    m_storeMarks = std::move(batch.storeMarks);
+    updateTimes();
+    return std::move(batch.messages);
+}
+
+ObservationSet::Added ObservationSet::Add(ObservationBatch batch) {
+    if (m_stations == nullptr) m_stations = ShippedStations(ResourceRoot());
+    // A file read again (written once more, or seen twice) brings its reports again: those already here, at
+    // the same place with the same text, are passed over, as the store passes them over.
+    const std::set<std::string> known(m_files.begin(), m_files.end());
+    std::set<std::string> again;
+    for (const std::string& file : batch.files) {
+        // A store is read on from its mark: nothing of it comes twice.
+        if (batch.storeMarks.contains(file)) {
+            if (!known.contains(file)) m_files.push_back(file);
+        } else if (known.contains(file)) {
+            again.insert(file);
+        } else {
+            m_files.push_back(file);
+        }
+    }
+    using Place = std::tuple<std::string, std::uint64_t, std::uint64_t>;
+    std::set<Place> held;
+    if (!again.empty()) {
+        for (const Observation& o : m_observations) {
+            if (again.contains(o.source.origin.file))
+                held.emplace(o.source.origin.file, o.source.origin.byteOffset, o.version.textHash);
+        }
+    }
+    Added added;
+    added.first = m_observations.size();
+    const std::size_t first = added.first;
+    std::set<std::pair<std::string, UtcTime>> touched;
+    for (std::size_t i = 0; i < batch.observations.size(); ++i) {
+        Observation& o = batch.observations[i];
+        if (!held.empty() &&
+            held.contains(Place(o.source.origin.file, o.source.origin.byteOffset, o.version.textHash)))
+            continue;
+        if (o.version.observedAt) touched.emplace(o.version.station, *o.version.observedAt);
+        m_observations.push_back(std::move(o));
+        m_chartModels.push_back(std::move(batch.chartModels[i]));
+    }
+    for (const auto& [store, mark] : batch.storeMarks) {
+        std::int64_t& kept = m_storeMarks[store];
+        kept = std::max(kept, mark);
+    }
+    if (m_observations.size() == first) return added;
+
+    // Only the observations that gained a version can change: each is sorted out again whole.
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < m_observations.size(); ++i) {
+        const ObservationVersion& v = m_observations[i].version;
+        if (i >= first || (v.observedAt && touched.contains({v.station, *v.observedAt}))) places.push_back(i);
+    }
+    resolveAt(m_observations, places);
+    updateTimes();
+    added.count = m_observations.size() - first;
+    for (const std::size_t place : places) {
+        if (place < first) added.revised.push_back(place);
+    }
+    return added;
+}
+
+void ObservationSet::updateTimes() {
     std::set<std::optional<UtcTime>> times;
     for (const Observation& o : m_observations) {
-        m_chartModels.push_back(o.source.nil ? ChartObservation{}
-                                             : ChartObservationOf(o.report, *m_stations));
         if (o.version.current && !o.source.nil) times.insert(o.version.observedAt);
     }
     m_times.assign(times.begin(), times.end());
-    return messages.str();
 }
 
 std::string ObservationSet::NameOf(std::size_t index) const {

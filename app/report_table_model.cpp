@@ -72,16 +72,30 @@ ReportState StateOf(const ObservationSet& observations, std::size_t index) {
 }
 
 ReportTableModel::ReportTableModel(const ObservationSet& observations, QObject* parent)
-    : QAbstractTableModel(parent), m_observations(observations) {}
+    : QAbstractTableModel(parent),
+      m_observations(observations),
+      m_rows(static_cast<int>(observations.Size())) {}
 
 void ReportTableModel::Reset() {
     beginResetModel();
+    m_rows = static_cast<int>(m_observations.Size());
     endResetModel();
 }
 
-int ReportTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_observations.Size());
+void ReportTableModel::Added(const std::vector<std::size_t>& revised) {
+    const int rows = static_cast<int>(m_observations.Size());
+    if (rows > m_rows) {
+        beginInsertRows({}, m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
+    for (const std::size_t row : revised) {
+        const int at = static_cast<int>(row);
+        if (at < m_rows) emit dataChanged(index(at, 0), index(at, kColumnCount - 1));
+    }
 }
+
+int ReportTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
 
 int ReportTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumnCount;

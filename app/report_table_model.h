@@ -4,6 +4,7 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <cstddef>
+#include <vector>
 
 class ObservationSet;
 
@@ -22,6 +23,9 @@ class ReportTableModel : public QAbstractTableModel {
 
     /// Tells the views that the observations were read afresh.
     void Reset();
+    /// Tells the views of the observations added at the end of the set since, and of those whose versions
+    /// changed with them.
+    void Added(const std::vector<std::size_t>& revised);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -30,6 +34,8 @@ class ReportTableModel : public QAbstractTableModel {
 
   private:
     const ObservationSet& m_observations;
+    // The rows the views know of: the set grows before they are told.
+    int m_rows = 0;
 };
 
 /// The state of one observation of the set.

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -24,23 +26,31 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <set>
+#include <utility>
 
+#include "app/folder_watch.h"
 #include "app/map_widget.h"
+#include "app/observation_loader.h"
 #include "app/report_table_model.h"
 #include "app/start_up.h"
 #include "app/station_panel.h"
 #include "app/time_bar.h"
+#include "store/observation_store.h"
 
 namespace {
 
@@ -51,6 +61,11 @@ const char kProjectionKey[] = "workbench/projection";
 const char kCustomProjectionKey[] = "workbench/customProjection";
 const char kGeometryKey[] = "workbench/geometry";
 const char kStateKey[] = "workbench/state";
+
+// A store is asked for reports committed by others this often: one look at its largest id.
+constexpr int kStorePollMs = 2000;
+// Files arriving together (a batch copied in) are read together, once the copying pauses this long.
+constexpr int kArrivalPauseMs = 300;
 
 // The projections the menu offers; each is centred on the view when chosen.
 enum class ProjectionChoice { Automatic, Mercator, Lambert, NorthPolar, SouthPolar, Robinson, Custom };
@@ -223,6 +238,32 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent) : QMainWindow(parent) {
     m_status = new QLabel(this);
     // A normal widget, so that a message (what could not be read) takes its place for a while.
     statusBar()->addWidget(m_status, 1);
+    m_activity = new QLabel(this);
+    statusBar()->addPermanentWidget(m_activity);
+    m_progress = new QProgressBar(this);
+    m_progress->setMaximumWidth(200);
+    m_progress->setAccessibleName(tr("Reading progress"));
+    m_progress->hide();
+    statusBar()->addPermanentWidget(m_progress);
+
+    m_loader = std::make_unique<ObservationLoader>();
+    m_loader->onProgress = [this](std::size_t done, std::size_t total) { showProgress(done, total); };
+    m_loader->onRead = [this](ObservationBatch batch, bool replaces) { read(std::move(batch), replaces); };
+    m_loader->onIdle = [this] {
+        m_progress->hide();
+        if (m_waiting != nullptr) m_waiting->quit();
+    };
+    m_watch = std::make_unique<FolderWatch>();
+    m_watch->onArrivals = [this](std::vector<std::string> files, bool rescan) {
+        folderArrivals(std::move(files), rescan);
+    };
+    m_arrivalPause = new QTimer(this);
+    m_arrivalPause->setSingleShot(true);
+    m_arrivalPause->setInterval(kArrivalPauseMs);
+    connect(m_arrivalPause, &QTimer::timeout, this, [this] { readArrivals(); });
+    m_storePoll = new QTimer(this);
+    m_storePoll->setInterval(kStorePollMs);
+    connect(m_storePoll, &QTimer::timeout, this, [this] { pollStores(); });
 
     setTabOrder(m_filterText, m_stateChoice);
     setTabOrder(m_stateChoice, m_view);
@@ -265,7 +306,11 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent) : QMainWindow(parent) {
     updateStatus();
 }
 
-WorkbenchWindow::~WorkbenchWindow() = default;
+WorkbenchWindow::~WorkbenchWindow() {
+    // The reading thread lets go before the set it would have filled goes.
+    stopLive();
+    m_loader.reset();
+}
 
 void WorkbenchWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
@@ -273,6 +318,10 @@ void WorkbenchWindow::buildMenus() {
     open->setShortcut(QKeySequence::Open);
     file->addAction(tr("Open &Folder..."), QKeySequence(tr("Ctrl+Shift+O")), this,
                     [this] { OpenFolderDialog(); });
+    file->addAction(tr("&Add Files..."), QKeySequence(tr("Ctrl+Shift+A")), this,
+                    [this] { AddFilesDialog(); });
+    file->addAction(tr("Add Fol&der..."), QKeySequence(tr("Ctrl+Shift+D")), this,
+                    [this] { AddFolderDialog(); });
     file->addAction(tr("Re&load"), QKeySequence::Refresh, this, [this] {
         if (!m_paths.isEmpty()) Open(m_paths);
     });
@@ -283,7 +332,9 @@ void WorkbenchWindow::buildMenus() {
     file->addAction(tr("&Print..."), QKeySequence::Print, this, [this] { printView(); });
     file->addSeparator();
     file->addAction(tr("&Close Window"), QKeySequence::Close, this, &QWidget::close);
-    QAction* quit = file->addAction(tr("&Quit"), QKeySequence::Quit, qApp, &QApplication::closeAllWindows);
+    // Ctrl+Q whatever the platform's theme says, as the help and README give it.
+    QAction* quit =
+        file->addAction(tr("&Quit"), QKeySequence(tr("Ctrl+Q")), qApp, &QApplication::closeAllWindows);
     quit->setMenuRole(QAction::QuitRole);
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
@@ -322,8 +373,10 @@ void WorkbenchWindow::buildMenus() {
     help->addAction(tr("&Keys"), QKeySequence::HelpContents, this, [this] {
         QMessageBox::information(
             this, tr("Keys"),
-            tr("Ctrl+O open files, Ctrl+Shift+O open a folder, F5 read them again, Ctrl+E export, Ctrl+P "
-               "print\n"
+            tr("Ctrl+O open files, Ctrl+Shift+O open a folder (each in place of what is open), F5 read them "
+               "again\n"
+               "Ctrl+Shift+A add files, Ctrl+Shift+D add a folder (or drop with Ctrl held), Ctrl+E export, "
+               "Ctrl+P print\n"
                "Ctrl+F filter the list, Ctrl+R the list, Ctrl+M the map\n"
                "On the map: + and - zoom, arrows pan, Ctrl+0 fit, wheel zoom, drag to pan, click a model\n"
                "Ctrl+PgUp / Ctrl+PgDown earlier and later time, Ctrl+Space play or pause"));
@@ -346,13 +399,92 @@ void WorkbenchWindow::updateRecentMenu() {
     m_recent->setEnabled(!recent.isEmpty());
 }
 
-void WorkbenchWindow::Open(const QStringList& paths) {
-    std::vector<std::string> inputs;
-    for (const QString& path : paths) inputs.push_back(QFile::encodeName(path).toStdString());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::string messages = m_observations.Load(inputs);
-    QApplication::restoreOverrideCursor();
-    m_paths = paths;
+void WorkbenchWindow::Open(const QStringList& paths) { startReading(paths, true); }
+
+void WorkbenchWindow::Add(const QStringList& paths) {
+    QStringList fresh;
+    for (const QString& path : paths) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        const bool open = std::any_of(m_paths.begin(), m_paths.end(), [&absolute](const QString& known) {
+            return QFileInfo(known).absoluteFilePath() == absolute;
+        });
+        if (!open && !fresh.contains(path)) fresh << path;
+    }
+    if (fresh.isEmpty()) {
+        statusBar()->showMessage(tr("Already open"), 5000);
+        return;
+    }
+    // Nothing open yet: adding is opening.
+    startReading(fresh, m_paths.isEmpty() && m_observations.Size() == 0);
+}
+
+bool WorkbenchWindow::Loading() const { return m_loader->Busy(); }
+
+bool WorkbenchWindow::WaitUntilRead(int timeoutMs) {
+    if (!Loading()) return true;
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    QEventLoop* outer = std::exchange(m_waiting, &loop);
+    loop.exec();
+    m_waiting = outer;
+    return !Loading();
+}
+
+void WorkbenchWindow::startReading(const QStringList& paths, bool replaces) {
+    ObservationRequest request;
+    for (const QString& path : paths) request.paths.push_back(QFile::encodeName(path).toStdString());
+    const QStringList before = m_paths;
+    if (replaces) {
+        // What was open goes at once, so that nothing of it is taken for what is being read.
+        stopLive();
+        m_paths = paths;
+        m_observations.Replace({});
+        showAll({});
+    } else {
+        m_paths += paths;
+        for (const std::string& file : m_observations.Files()) request.skip.insert(file);
+    }
+    rememberRecent(replaces ? QStringList() : before, m_paths);
+    updateTitle();
+    // Watched before they are read, so that no file arriving meanwhile is missed; one seen twice is added
+    // once.
+    watchFolders(paths);
+    m_loader->Start(std::move(request), replaces);
+    showProgress(0, 0);
+}
+
+void WorkbenchWindow::updateTitle() {
+    if (m_paths.isEmpty()) return;
+    const auto files =
+        std::max<std::size_t>(m_observations.Files().size(), static_cast<std::size_t>(m_paths.size()));
+    setWindowTitle(tr("%1 - Vantrel Chart")
+                       .arg(m_paths.size() == 1 ? QFileInfo(m_paths.front()).fileName()
+                                                : tr("%n files", nullptr, static_cast<int>(files))));
+}
+
+void WorkbenchWindow::showProgress(std::size_t done, std::size_t total) {
+    if (!m_loader->Busy()) return;
+    m_progress->setRange(0, static_cast<int>(total));
+    m_progress->setValue(static_cast<int>(done));
+    m_progress->show();
+    m_activity->setText(total == 0 ? tr("Reading...") : tr("Reading... %1%").arg(done * 100 / total));
+}
+
+void WorkbenchWindow::read(ObservationBatch batch, bool replaces) {
+    if (replaces) {
+        const std::string messages = m_observations.Replace(std::move(batch));
+        m_activity->clear();
+        showAll(messages);
+    } else {
+        const std::string messages = batch.messages;
+        const ObservationSet::Added added = m_observations.Add(std::move(batch));
+        showAdded(added, messages);
+    }
+    updateTitle();
+    if (!m_observations.StoreMarks().empty() && !m_storePoll->isActive()) m_storePoll->start();
+}
+
+void WorkbenchWindow::showAll(const std::string& messages) {
     m_selected.reset();
     m_table->Reset();
     m_view->resizeColumnsToContents();
@@ -361,34 +493,155 @@ void WorkbenchWindow::Open(const QStringList& paths) {
                            std::min(m_view->columnWidth(ReportTableModel::kName), 140));
     m_panel->Show(std::nullopt);
     m_map->SetSelected(std::nullopt);
+    m_timeIndex = -1;
+    const int first = m_observations.DefaultTimeIndex();
+    showTimes(first, false);
+    m_map->Fit();
+    ShowTime(first);
+    updateStatus();
+    if (!messages.empty()) statusBar()->showMessage(QString::fromStdString(messages).trimmed(), 10000);
+}
 
-    QSettings settings = workbenchSettings();
-    if (!paths.isEmpty()) {
-        const QFileInfo first(paths.front());
-        settings.setValue(kFolderKey, first.isDir() ? first.absoluteFilePath() : first.absolutePath());
-        QStringList absolute;
-        for (const QString& path : paths) absolute << QFileInfo(path).absoluteFilePath();
-        QStringList recent = settings.value(kRecentKey).toStringList();
-        const QString entry = absolute.join(QLatin1Char('\n'));
-        recent.removeAll(entry);
-        recent.prepend(entry);
-        while (recent.size() > kMostRecentFiles) recent.removeLast();
-        settings.setValue(kRecentKey, recent);
-        updateRecentMenu();
-        setWindowTitle(tr("%1 - Vantrel Chart")
-                           .arg(paths.size() == 1 ? QFileInfo(paths.front()).fileName()
-                                                  : tr("%n files", nullptr,
-                                                       static_cast<int>(m_observations.Files().size()))));
+void WorkbenchWindow::showTimes(int current, bool keepPlaying) {
+    QStringList labels;
+    for (const auto& time : m_observations.Times()) labels << timeLabel(time);
+    const bool playing = keepPlaying && m_timeBar->Playing();
+    m_timeBar->SetTimes(labels, current);
+    if (playing) m_timeBar->SetPlaying(true);
+}
+
+void WorkbenchWindow::showAdded(const ObservationSet::Added& added, const std::string& messages) {
+    if (!messages.empty()) statusBar()->showMessage(QString::fromStdString(messages).trimmed(), 10000);
+    if (added.count == 0) return;
+    // What the user sees now: kept, unless it was the latest time, which moves on to the latest.
+    const QString shownLabel = m_timeBar->CurrentLabel();
+    const bool latestShown = m_timeIndex >= 0 && m_timeIndex == m_timeBar->Count() - 1;
+    const bool nothingShown = m_timeIndex < 0;
+    const int scrolled = m_view->verticalScrollBar()->value();
+    const QModelIndex top = m_filter->mapToSource(m_view->indexAt(QPoint(0, 0)));
+
+    m_table->Added(added.revised);
+    if (scrolled > 0 && top.isValid()) {
+        const QModelIndex row = m_filter->mapFromSource(top);
+        if (row.isValid()) m_view->scrollTo(row, QAbstractItemView::PositionAtTop);
     }
+    if (m_selected &&
+        std::find(added.revised.begin(), added.revised.end(), *m_selected) != added.revised.end())
+        m_panel->Show(m_selected);
 
     QStringList labels;
     for (const auto& time : m_observations.Times()) labels << timeLabel(time);
-    m_timeIndex = -1;
-    const int first = m_observations.DefaultTimeIndex();
-    m_timeBar->SetTimes(labels, first);
-    m_map->Fit();
-    ShowTime(first);
-    if (!messages.empty()) statusBar()->showMessage(QString::fromStdString(messages).trimmed(), 10000);
+    if (nothingShown) {
+        const int first = m_observations.DefaultTimeIndex();
+        showTimes(first, true);
+        m_map->Fit();
+        ShowTime(first);
+    } else {
+        const int index = latestShown ? static_cast<int>(labels.size()) - 1
+                                      : std::max(0, static_cast<int>(labels.indexOf(shownLabel)));
+        showTimes(index, true);
+        if (index != m_timeIndex) {
+            ShowTime(index);
+        } else {
+            // The same time, with what came for it: the view stays where it is.
+            ChartStations chart =
+                m_observations.StationsAt(m_observations.Times()[static_cast<std::size_t>(index)]);
+            m_map->SetStations(std::move(chart.request), std::move(chart.observationOf));
+        }
+    }
+    const QString at = QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss 'UTC'"));
+    m_activity->setText(added.count == 1 ? tr("1 new report at %1").arg(at)
+                                         : tr("%1 new reports at %2").arg(added.count).arg(at));
+    updateStatus();
+}
+
+void WorkbenchWindow::watchFolders(const QStringList& paths) {
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir() && !m_watch->Add(QFile::encodeName(path).toStdString()))
+            statusBar()->showMessage(tr("Cannot watch %1: new files in it will not be shown").arg(path),
+                                     10000);
+    }
+}
+
+void WorkbenchWindow::folderArrivals(std::vector<std::string> files, bool rescan) {
+    m_arrived.insert(files.begin(), files.end());
+    m_rescan = m_rescan || rescan;
+    m_arrivalPause->start();
+}
+
+void WorkbenchWindow::readArrivals() {
+    ObservationRequest request;
+    if (m_rescan) {
+        // The folders searched again for what is not read yet.
+        request.paths = m_watch->Folders();
+        for (const std::string& file : m_observations.Files()) request.skip.insert(file);
+    }
+    for (const std::string& file : m_arrived) {
+        // A store open is polled; it and SQLite's files beside it change with every commit.
+        const bool store = std::any_of(m_observations.StoreMarks().begin(), m_observations.StoreMarks().end(),
+                                       [&file](const auto& mark) {
+                                           const std::string& path = mark.first;
+                                           return file == path || file == path + "-wal" ||
+                                                  file == path + "-shm" || file == path + "-journal";
+                                       });
+        if (!store) request.paths.push_back(file);
+    }
+    m_arrived.clear();
+    m_rescan = false;
+    if (request.paths.empty()) return;
+    m_loader->Start(std::move(request), false);
+}
+
+void WorkbenchWindow::pollStores() {
+    // A reading under way may be this store's own; the next look finds what it leaves.
+    if (m_loader->Busy()) return;
+    ObservationRequest request;
+    for (const auto& [path, mark] : m_observations.StoreMarks()) {
+        try {
+            std::unique_ptr<ObservationStore>& probe = m_storeProbes[path];
+            if (!probe) probe = std::make_unique<ObservationStore>(path, ObservationStore::Access::ReadOnly);
+            if (probe->LastReportId() > mark) {
+                request.paths.push_back(path);
+                request.storeMarks[path] = mark;
+            }
+        } catch (const StoreError& error) {
+            // Gone or locked for now: asked again at the next look.
+            m_storeProbes.erase(path);
+            statusBar()->showMessage(QString::fromStdString(error.what()), kStorePollMs);
+        }
+    }
+    if (!request.paths.empty()) m_loader->Start(std::move(request), false);
+}
+
+void WorkbenchWindow::stopLive() {
+    m_loader->CancelAll();
+    m_watch->Clear();
+    m_arrivalPause->stop();
+    m_arrived.clear();
+    m_rescan = false;
+    m_storePoll->stop();
+    m_storeProbes.clear();
+}
+
+void WorkbenchWindow::rememberRecent(const QStringList& replaced, const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    QSettings settings = workbenchSettings();
+    const QFileInfo first(paths.back());
+    settings.setValue(kFolderKey, first.isDir() ? first.absoluteFilePath() : first.absolutePath());
+    const auto entryOf = [](const QStringList& list) {
+        QStringList absolute;
+        for (const QString& path : list) absolute << QFileInfo(path).absoluteFilePath();
+        return absolute.join(QLatin1Char('\n'));
+    };
+    QStringList recent = settings.value(kRecentKey).toStringList();
+    // What grew by Add takes the place of what it was.
+    if (!replaced.isEmpty()) recent.removeAll(entryOf(replaced));
+    const QString entry = entryOf(paths);
+    recent.removeAll(entry);
+    recent.prepend(entry);
+    while (recent.size() > kMostRecentFiles) recent.removeLast();
+    settings.setValue(kRecentKey, recent);
+    updateRecentMenu();
 }
 
 void WorkbenchWindow::OpenFilesDialog() {
@@ -403,6 +656,19 @@ void WorkbenchWindow::OpenFolderDialog() {
     const QString folder = QFileDialog::getExistingDirectory(
         this, tr("Open a folder of bulletins"), workbenchSettings().value(kFolderKey).toString());
     if (!folder.isEmpty()) Open({folder});
+}
+
+void WorkbenchWindow::AddFilesDialog() {
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, tr("Add bulletins"), workbenchSettings().value(kFolderKey).toString(),
+        tr("Bulletins and reports (*.txt *.TXT *.gz *.0* *.bin *.syn *.synop);;All files (*)"));
+    if (!files.isEmpty()) Add(files);
+}
+
+void WorkbenchWindow::AddFolderDialog() {
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, tr("Add a folder of bulletins"), workbenchSettings().value(kFolderKey).toString());
+    if (!folder.isEmpty()) Add({folder});
 }
 
 void WorkbenchWindow::ShowTime(int index) {
@@ -604,6 +870,8 @@ void WorkbenchWindow::updateStatus() {
 
 QString WorkbenchWindow::StatusText() const { return m_status->text(); }
 
+QString WorkbenchWindow::ActivityText() const { return m_activity->text(); }
+
 void WorkbenchWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
@@ -612,11 +880,17 @@ void WorkbenchWindow::dropEvent(QDropEvent* event) {
     const QStringList files = DroppedFiles(event->mimeData());
     if (files.isEmpty()) return;
     event->acceptProposedAction();
-    Open(files);
+    // As in a file manager, a modifier changes what a drop does: with Ctrl it adds to what is open.
+    if ((event->modifiers() & Qt::ControlModifier) != 0) {
+        Add(files);
+    } else {
+        Open(files);
+    }
 }
 
 void WorkbenchWindow::closeEvent(QCloseEvent* event) {
     m_timeBar->SetPlaying(false);
+    stopLive();
     QSettings settings = workbenchSettings();
     settings.setValue(kGeometryKey, saveGeometry());
     settings.setValue(kStateKey, saveState());

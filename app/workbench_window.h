@@ -4,20 +4,29 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/observation_set.h"
 
+class FolderWatch;
 class MapWidget;
+class ObservationLoader;
+class ObservationStore;
 class QActionGroup;
 class QComboBox;
+class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QMimeData;
 class QPrinter;
+class QProgressBar;
 class QTableView;
+class QTimer;
 class ReportFilterModel;
 class ReportTableModel;
 class StationPanel;
@@ -30,12 +39,26 @@ class WorkbenchWindow : public QMainWindow {
     explicit WorkbenchWindow(QWidget* parent = nullptr);
     ~WorkbenchWindow() override;
 
-    /// Reads the files and folders (replacing what was open) and shows the default time.
+    /// Reads the files and folders in place of what was open, away from the window's thread, and shows the
+    /// default time once they are read. Folders among them are watched and stores polled: what arrives is
+    /// added as Add adds it.
     void Open(const QStringList& paths);
+    /// Reads the files and folders and adds their reports to what is open, leaving the selection, the view
+    /// and the time shown as they are (the latest time, when it was shown, moves on to a later one that
+    /// came). Paths already open are passed over.
+    void Add(const QStringList& paths);
     /// Asks for files to open.
     void OpenFilesDialog();
     /// Asks for a folder to open with everything under it.
     void OpenFolderDialog();
+    /// Asks for files to add.
+    void AddFilesDialog();
+    /// Asks for a folder to add with everything under it.
+    void AddFolderDialog();
+    /// Whether something is being read.
+    bool Loading() const;
+    /// Runs the event loop until nothing is being read, at most `timeoutMs`; false when it was still reading.
+    bool WaitUntilRead(int timeoutMs = 60000);
     /// Shows the time of that index of Times().
     void ShowTime(int index);
     /// Selects an observation: its row, its model on the map, the station panel; with `centre` the map
@@ -61,6 +84,8 @@ class WorkbenchWindow : public QMainWindow {
     QLineEdit* FilterText() const { return m_filterText; }
     QComboBox* StateChoice() const { return m_stateChoice; }
     QString StatusText() const;
+    /// What the status bar says of reading: the progress of a reading, or how many reports arrived last.
+    QString ActivityText() const;
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -68,6 +93,19 @@ class WorkbenchWindow : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void startReading(const QStringList& paths, bool replaces);
+    void read(ObservationBatch batch, bool replaces);
+    void showAll(const std::string& messages);
+    void showAdded(const ObservationSet::Added& added, const std::string& messages);
+    void showTimes(int current, bool keepPlaying);
+    void watchFolders(const QStringList& paths);
+    void folderArrivals(std::vector<std::string> files, bool rescan);
+    void readArrivals();
+    void pollStores();
+    void stopLive();
+    void rememberRecent(const QStringList& replaced, const QStringList& paths);
+    void showProgress(std::size_t done, std::size_t total);
+    void updateTitle();
     void buildMenus();
     void updateRecentMenu();
     void updateStatus();
@@ -85,6 +123,16 @@ class WorkbenchWindow : public QMainWindow {
     StationPanel* m_panel = nullptr;
     TimeBar* m_timeBar = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_activity = nullptr;
+    QProgressBar* m_progress = nullptr;
+    std::unique_ptr<ObservationLoader> m_loader;
+    std::unique_ptr<FolderWatch> m_watch;
+    QTimer* m_arrivalPause = nullptr;
+    QTimer* m_storePoll = nullptr;
+    std::set<std::string> m_arrived;  // files arrived in a watched folder, read after a short pause
+    bool m_rescan = false;
+    std::map<std::string, std::unique_ptr<ObservationStore>> m_storeProbes;
+    QEventLoop* m_waiting = nullptr;  // WaitUntilRead's, ended when nothing is left to read
     QMenu* m_recent = nullptr;
     QActionGroup* m_projections = nullptr;
     QStringList m_paths;  // what was opened last, for Reload

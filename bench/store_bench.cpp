@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -211,5 +212,24 @@ void BM_LoadStationMonth(benchmark::State& state) {
     state.counters["observations"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_LoadStationMonth)->Unit(benchmark::kMillisecond);
+
+// The workbench's look at an open store, every 2 seconds on the window's thread.
+void BM_LastReportId(benchmark::State& state) {
+    const ObservationStore store(bigStore().path, ObservationStore::Access::ReadOnly);
+    std::int64_t last = 0;
+    for (auto _ : state) last = store.LastReportId();
+    state.counters["id"] = static_cast<double>(last);
+}
+BENCHMARK(BM_LastReportId)->Unit(benchmark::kMicrosecond);
+
+// What the workbench reads when a time's bulletin came: the last 10 000 reports, after the id it kept.
+void BM_LoadReportsAfter(benchmark::State& state) {
+    const ObservationStore store(bigStore().path, ObservationStore::Access::ReadOnly);
+    const std::int64_t last = store.LastReportId();
+    std::size_t rows = 0;
+    for (auto _ : state) rows = store.LoadReports(last - 10000, last).size();
+    state.counters["observations"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_LoadReportsAfter)->Unit(benchmark::kMillisecond);
 
 }  // namespace

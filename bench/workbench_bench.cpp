@@ -52,6 +52,7 @@ void BM_WorkbenchWindowOpensBulletin(benchmark::State& state) {
     window.show();
     for (auto _ : state) {
         window.Open({QStringLiteral("tests/data/WX.00")});
+        window.WaitUntilRead();
         window.Map()->RenderPending();
         benchmark::DoNotOptimize(window.Map()->Picture().width());
     }

@@ -255,19 +255,16 @@ IngestCount ObservationStore::IngestFile(const std::string& path, const DateCont
     return count;
 }
 
-std::vector<Observation> ObservationStore::Load(const ObservationQuery& query) const {
-    const std::string what = m_impl->readError();
-    const QueryFilter filter(query);
-    // Every version of an observation has its station and time, so the rows the filter selects are all the
-    // versions of the observations it wants. The order is that of reading the files by name.
-    Statement select(
-        m_impl->db,
-        "SELECT f.path, f.received_at, r.byte_offset, r.line, r.heading, r.bbb, r.archive_stamp, "
-        "r.station, r.observed_at, r.text, r.text_hash, r.nil, r.truncated, r.unterminated, "
-        "r.garbled FROM report r JOIN source_file f ON f.id = r.file_id" +
-            filter.where + " ORDER BY f.name, r.byte_offset",
-        what);
-    filter.Bind(select);
+namespace {
+
+// The columns every reading of reports selects, in the order readReports takes them.
+constexpr char kReportColumns[] =
+    "SELECT f.path, f.received_at, r.byte_offset, r.line, r.heading, r.bbb, r.archive_stamp, "
+    "r.station, r.observed_at, r.text, r.text_hash, r.nil, r.truncated, r.unterminated, "
+    "r.garbled FROM report r JOIN source_file f ON f.id = r.file_id";
+
+// Each row of `select` (kReportColumns) as an observation, read in full again, its version unresolved.
+std::vector<Observation> readReports(Statement& select, std::string_view what) {
     std::vector<Observation> observations;
     std::map<std::string, std::shared_ptr<const BulletinHeading>, std::less<>> headings;
     while (select.Step(what)) {
@@ -302,12 +299,43 @@ std::vector<Observation> ObservationStore::Load(const ObservationQuery& query) c
         v.textHash = static_cast<std::uint64_t>(select.Int(10));
         v.order = observations.size() - 1;
     }
+    return observations;
+}
+
+}  // namespace
+
+std::vector<Observation> ObservationStore::Load(const ObservationQuery& query) const {
+    const std::string what = m_impl->readError();
+    const QueryFilter filter(query);
+    // Every version of an observation has its station and time, so the rows the filter selects are all the
+    // versions of the observations it wants. The order is that of reading the files by name.
+    Statement select(m_impl->db, kReportColumns + filter.where + " ORDER BY f.name, r.byte_offset", what);
+    filter.Bind(select);
+    std::vector<Observation> observations = readReports(select, what);
     std::vector<ObservationVersion> versions;
     versions.reserve(observations.size());
     for (Observation& o : observations) versions.push_back(std::move(o.version));
     ResolveVersions(versions);
     for (std::size_t i = 0; i < versions.size(); ++i) observations[i].version = std::move(versions[i]);
     return observations;
+}
+
+std::int64_t ObservationStore::LastReportId() const {
+    const std::string what = m_impl->readError();
+    // The primary key's largest value: one step down its b-tree, whatever the store's size.
+    Statement last(m_impl->db, "SELECT IFNULL(MAX(id), 0) FROM report", what);
+    last.Step(what);
+    return last.Int(0);
+}
+
+std::vector<Observation> ObservationStore::LoadReports(std::int64_t afterId, std::int64_t upToId) const {
+    const std::string what = m_impl->readError();
+    Statement select(
+        m_impl->db,
+        std::string(kReportColumns) + " WHERE r.id > ?1 AND r.id <= ?2 ORDER BY f.name, r.byte_offset", what);
+    select.BindInt(1, afterId);
+    select.BindInt(2, upToId);
+    return readReports(select, what);
 }
 
 std::vector<ObservationTimeCount> ObservationStore::ObservationTimes(const ObservationQuery& query) const {

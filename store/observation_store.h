@@ -75,6 +75,17 @@ class ObservationStore {
     /// and with their versions resolved. Throws StoreError when the store cannot be read.
     std::vector<Observation> Load(const ObservationQuery& query) const;
 
+    /// The id of the last report stored, 0 when there is none. The store only ever adds reports, each with a
+    /// higher id than every report before it, so a reader that keeps this id learns of what came later by
+    /// asking for the reports after it (LoadReports).
+    std::int64_t LastReportId() const;
+
+    /// The reports whose ids are in (afterId, upToId], read in full again from their text, in the order of
+    /// Load within that range. Their versions are left for the caller to resolve (ResolveVersions) with the
+    /// others of the same observations, wherever those were read; each version's order is its place in the
+    /// result. Throws StoreError when the store cannot be read.
+    std::vector<Observation> LoadReports(std::int64_t afterId, std::int64_t upToId) const;
+
     /// The distinct observation times the query wants, in order, each with its number of stations.
     std::vector<ObservationTimeCount> ObservationTimes(const ObservationQuery& query) const;
 

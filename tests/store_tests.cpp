@@ -3,7 +3,9 @@
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -399,6 +401,40 @@ TEST(Store, AReaderSeesWhatIsCommittedWhileTheWriterGoesOn) {
     ingest(writer, files[2]);
     EXPECT_EQ(reader.ReportCount(), 24u);
     EXPECT_EQ(reader.CheckIntegrity(), "ok");
+}
+
+// A reader that keeps the last id it read learns of each later commit, and reading in parts gives what one
+// reading gives.
+TEST(Store, ReportsAfterAnIdAreWhatCameLater) {
+    const TempFolder folder;
+    const std::string path = folder / "s.sqlite";
+    const std::vector<std::string> files = sortedFiles(kRomanianFolder);
+    ObservationStore writer(path, ObservationStore::Access::ReadWrite);
+    const ObservationStore reader(path, ObservationStore::Access::ReadOnly);
+    EXPECT_EQ(reader.LastReportId(), 0);
+    EXPECT_TRUE(reader.LoadReports(0, 100).empty());
+
+    std::int64_t seen = 0;
+    std::multiset<std::string> parts;
+    for (const std::string& file : files) {
+        ingest(writer, file);
+        const std::int64_t last = reader.LastReportId();
+        const std::vector<Observation> added = reader.LoadReports(seen, last);
+        EXPECT_EQ(added.size(), static_cast<std::size_t>(last - seen)) << file;
+        for (const Observation& o : added) {
+            EXPECT_EQ(std::filesystem::path(o.source.origin.file).filename(),
+                      std::filesystem::path(file).filename());
+            parts.insert(o.source.text);
+        }
+        seen = last;
+    }
+    EXPECT_EQ(static_cast<std::uint64_t>(seen), reader.ReportCount());
+    ingest(writer, files[0]);
+    EXPECT_EQ(reader.LastReportId(), seen) << "a file ingested again adds nothing";
+
+    std::multiset<std::string> whole;
+    for (const Observation& o : reader.Load(ObservationQuery{})) whole.insert(o.source.text);
+    EXPECT_EQ(parts, whole);
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -76,6 +80,7 @@ class Workbench : public testing::Test {
 
     void open(const QStringList& paths) {
         m_window->Open(paths);
+        ASSERT_TRUE(m_window->WaitUntilRead());
         map().RenderPending();
     }
 
@@ -550,6 +555,7 @@ TEST(WorkbenchFromMainWindow, DroppedFileOpensTheWorkbenchAndLeavesTheWindowAsIt
 
     WorkbenchWindow* workbench = CurrentWorkbench();
     ASSERT_NE(workbench, nullptr);
+    ASSERT_TRUE(workbench->WaitUntilRead());
     EXPECT_TRUE(workbench->isVisible());
     EXPECT_EQ(workbench->Observations().Size(), 68u);
     EXPECT_EQ(form.Image1->Picture().Surface(), before);
@@ -587,6 +593,7 @@ TEST(WorkbenchFromMainWindow, CtrlOAsksForFilesAndOpensThemInTheWorkbench) {
     EXPECT_TRUE(asked);
     WorkbenchWindow* workbench = CurrentWorkbench();
     ASSERT_NE(workbench, nullptr);
+    ASSERT_TRUE(workbench->WaitUntilRead());
     EXPECT_EQ(workbench->Observations().Size(), 68u);
     EXPECT_EQ(workbench->Observations().Files(), std::vector<std::string>{path.toStdString()});
     workbench->close();
@@ -627,6 +634,339 @@ TEST(ObservationSetTest, OpensAStoreLikeTheFilesItHolds) {
         return keys;
     };
     EXPECT_EQ(current(fromStore), current(fromFiles));
+}
+
+}  // namespace
+
+namespace {
+
+// Live reading, opening in place of or beside what is open, and reading away from the window's thread.
+
+constexpr int kArrivalTimeoutMs = 15000;
+
+std::string romania(const char* name) { return std::string(kRomania) + "/" + name; }
+
+constexpr char kOriginal1712[] = "A_SMRO01YRBK171200_C_EDZW_20230117120502_51362175.txt";
+constexpr char kOriginal1718[] = "A_SMRO01YRBK171800_C_EDZW_20230117180502_51662689.txt";
+constexpr char kCorrection1712[] = "A_SMRO01YRBK171200CCA_C_EDZW_20230117174401_51649529.txt";
+constexpr char kOriginal1800[] = "A_SMRO01YRBK180000_C_EDZW_20230118000502_51936144.txt";
+constexpr char kOriginal1806[] = "A_SMRO01YRBK180600_C_EDZW_20230118060404_52242453.txt";
+
+QByteArray contentsOf(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    return file.readAll();
+}
+
+// Writes a file as a writer that closes it when done.
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+}
+
+// Writes a file under a hidden name and renames it into place, as transfer programs do.
+void moveFileIn(const QDir& folder, const char* name, const QByteArray& bytes) {
+    const QString hidden = folder.filePath(QStringLiteral(".") + QString::fromLatin1(name) + ".part");
+    writeFile(hidden, bytes);
+    ASSERT_TRUE(QFile::rename(hidden, folder.filePath(QString::fromLatin1(name))));
+}
+
+std::size_t reportsIn(const std::vector<std::string>& files) {
+    ObservationSet set;
+    set.Load(files);
+    return set.Size();
+}
+
+// Every observation by its text and revision, with the version that stands for it: what a fresh reading of
+// the same files gives, whatever order they came in.
+std::multiset<std::string> versionsOf(const ObservationSet& set) {
+    std::multiset<std::string> keys;
+    for (const Observation& o : set.Observations()) {
+        keys.insert(o.source.text + " " + o.version.revision.text() + (o.version.current ? " current" : "") +
+                    (o.version.duplicateOf != 0 ? " repeat" : ""));
+    }
+    return keys;
+}
+
+std::size_t selectedObservation(WorkbenchWindow& window) {
+    return static_cast<std::size_t>(
+        window.TableView()->currentIndex().data(ReportTableModel::kObservationRole).toULongLong());
+}
+
+TEST_F(Workbench, WatchedFolderAddsArrivingBulletinsAndKeepsTheView) {
+    QTemporaryDir temporary;
+    const QDir folder(temporary.path());
+    writeFile(folder.filePath(kOriginal1712), contentsOf(romania(kOriginal1712)));
+    writeFile(folder.filePath(kOriginal1718), contentsOf(romania(kOriginal1718)));
+    open({temporary.path()});
+    const ObservationSet& set = window().Observations();
+    const std::size_t before = set.Size();
+    ASSERT_EQ(before, reportsIn({romania(kOriginal1712), romania(kOriginal1718)}));
+    ASSERT_EQ(window().Times()->Count(), 2);
+
+    // The user looks at the earlier time, a station selected, the list scrolled.
+    window().Times()->SetCurrent(0);
+    const QString shownTime = window().Times()->CurrentLabel();
+    const std::size_t selected = currentObservationOf("15108");
+    window().Select(selected, false);
+    map().RenderPending();
+    const ChartArea area = map().Result().area;
+
+    // A correction moved in, and the next time's bulletin written in place.
+    moveFileIn(folder, kCorrection1712, contentsOf(romania(kCorrection1712)));
+    writeFile(folder.filePath(kOriginal1800), contentsOf(romania(kOriginal1800)));
+    const std::size_t arrived = reportsIn({romania(kCorrection1712), romania(kOriginal1800)});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return set.Size() == before + arrived; }, kArrivalTimeoutMs))
+        << set.Size() << " of " << before + arrived;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window().Loading(); }, kArrivalTimeoutMs));
+    EXPECT_EQ(window().Table()->rowCount(), static_cast<int>(before + arrived));
+    EXPECT_TRUE(window().StatusText().startsWith(QStringLiteral("%1 reports").arg(before + arrived)))
+        << window().StatusText().toStdString();
+    EXPECT_TRUE(window().ActivityText().contains(QStringLiteral("new report")))
+        << window().ActivityText().toStdString();
+
+    // Nothing the user chose moved: time, selection, row, view.
+    EXPECT_EQ(window().Times()->Count(), 3);
+    EXPECT_EQ(window().Times()->CurrentLabel(), shownTime);
+    EXPECT_EQ(window().Panel()->Shown(), selected);
+    EXPECT_EQ(selectedObservation(window()), selected);
+    map().RenderPending();
+    EXPECT_NEAR(map().Result().area.west, area.west, 1e-9);
+    EXPECT_NEAR(map().Result().area.north, area.north, 1e-9);
+    // The correction stands now, and the selected original shows it was replaced.
+    EXPECT_FALSE(set.At(selected).version.current);
+    EXPECT_TRUE(window().Panel()->VersionLines().size() >= 2);
+    EXPECT_EQ(versionsOf(set), [&] {
+        ObservationSet fresh;
+        fresh.Load({temporary.path().toStdString()});
+        return versionsOf(fresh);
+    }());
+
+    // Shown the latest time, the chart moves on to a later one that comes.
+    window().Times()->SetCurrent(window().Times()->Count() - 1);
+    const std::size_t now = set.Size();
+    writeFile(folder.filePath(kOriginal1806), contentsOf(romania(kOriginal1806)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window().Times()->Count() == 4; }, kArrivalTimeoutMs));
+    EXPECT_GT(set.Size(), now);
+    EXPECT_EQ(window().Times()->Current(), 3);
+    EXPECT_TRUE(window().Times()->CurrentLabel().startsWith(QStringLiteral("2023-01-18 06:00")))
+        << window().Times()->CurrentLabel().toStdString();
+    map().RenderPending();
+    EXPECT_EQ(map().LastRequest().stations.size(), 23u);
+}
+
+TEST_F(Workbench, OpenStoreShowsWhatIsIngestedIntoIt) {
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QStringLiteral("observations.sqlite")).toStdString();
+    DateContext dates;
+    dates.now = CurrentUtcTime();
+    std::ostringstream err;
+    ObservationStore writer(path, ObservationStore::Access::ReadWrite);
+    writer.IngestFile(romania(kOriginal1712), dates, "", err);
+    open({QString::fromStdString(path)});
+    const ObservationSet& set = window().Observations();
+    const std::size_t before = set.Size();
+    ASSERT_EQ(before, reportsIn({romania(kOriginal1712)}));
+    window().Select(currentObservationOf("15108"), false);
+
+    // Another writer commits two files; the window finds them at its next look.
+    writer.IngestFile(romania(kCorrection1712), dates, "", err);
+    writer.IngestFile(romania(kOriginal1718), dates, "", err);
+    const std::size_t arrived = reportsIn({romania(kCorrection1712), romania(kOriginal1718)});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return set.Size() == before + arrived; }, kArrivalTimeoutMs))
+        << set.Size() << " of " << before + arrived;
+    EXPECT_TRUE(window().ActivityText().contains(QStringLiteral("%1 new reports").arg(arrived)))
+        << window().ActivityText().toStdString();
+    EXPECT_TRUE(window().StatusText().startsWith(QStringLiteral("%1 reports").arg(before + arrived)));
+    // The latest time was shown: the chart moved on to the new latest, the selection with its station.
+    EXPECT_EQ(window().Times()->Count(), 2);
+    EXPECT_EQ(window().Times()->Current(), 1);
+    ASSERT_TRUE(window().Panel()->Shown());
+    EXPECT_EQ(*window().Panel()->Shown(), currentObservationOf("15108"));
+    // The same observations and versions as opening the store now.
+    ObservationSet fresh;
+    fresh.Load({path});
+    EXPECT_EQ(versionsOf(set), versionsOf(fresh));
+}
+
+TEST_F(Workbench, OpenReplacesWhatIsOpenAndAddKeepsIt) {
+    open({kRomania});
+    const std::size_t romanian = window().Observations().Size();
+    const std::size_t cuban = reportsIn({kCuba});
+    const QString cubaPath = QDir::current().absoluteFilePath(QString::fromLatin1(kCuba));
+    const auto droppedOn = [this](const QString& file, Qt::KeyboardModifiers modifiers) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(&window(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(&window(), &drop);
+        ASSERT_TRUE(window().WaitUntilRead());
+    };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::size_t size;
+    } rows[] = {
+        {"Open replaces", [&] { window().Open({QString::fromLatin1(kCuba)}); }, cuban},
+        {"Add adds", [&] { window().Add({QString::fromLatin1(kRomania)}); }, cuban + romanian},
+        {"Add of what is open adds nothing", [&] { window().Add({QString::fromLatin1(kRomania)}); },
+         cuban + romanian},
+        {"a drop replaces", [&] { droppedOn(cubaPath, Qt::NoModifier); }, cuban},
+        {"a drop with Ctrl adds",
+         [&] { droppedOn(QDir::current().absoluteFilePath(kRomania), Qt::ControlModifier); },
+         cuban + romanian},
+        {"Reload reads what is open", [&] { QTest::keyClick(&window(), Qt::Key_F5); }, cuban + romanian},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.act();
+        ASSERT_TRUE(window().WaitUntilRead());
+        EXPECT_EQ(window().Observations().Size(), row.size);
+        EXPECT_EQ(window().Table()->rowCount(), static_cast<int>(row.size));
+    }
+
+    // Added reports keep the time and selection; the list shows every one of them.
+    window().Open({QString::fromLatin1(kRomania)});
+    ASSERT_TRUE(window().WaitUntilRead());
+    window().Times()->SetCurrent(1);
+    const QString shownTime = window().Times()->CurrentLabel();
+    const std::size_t selected = currentObservationOf("15015");
+    window().Select(selected, false);
+    window().Add({QString::fromLatin1(kCuba)});
+    ASSERT_TRUE(window().WaitUntilRead());
+    EXPECT_EQ(window().Times()->CurrentLabel(), shownTime);
+    EXPECT_EQ(window().Panel()->Shown(), selected);
+    EXPECT_EQ(selectedObservation(window()), selected);
+    EXPECT_EQ(window().Observations().Files().size(), 14u);
+}
+
+TEST_F(Workbench, EveryFileActionHasAKey) {
+    // The keyboard reaches every way of opening; Ctrl+Shift+A asks for files and adds them.
+    std::set<QString> keys;
+    for (QAction* action : window().menuBar()->actions().front()->menu()->actions()) {
+        if (action->isSeparator() || action->menu() != nullptr) continue;
+        EXPECT_FALSE(action->shortcut().isEmpty()) << action->text().toStdString();
+        keys.insert(action->shortcut().toString());
+    }
+    for (const char* key : {"Ctrl+O", "Ctrl+Shift+O", "Ctrl+Shift+A", "Ctrl+Shift+D", "F5"})
+        EXPECT_EQ(keys.count(QString::fromLatin1(key)), 1u) << key;
+
+    open({kRomania});
+    const std::size_t romanian = window().Observations().Size();
+    const QString path = QDir::current().absoluteFilePath(QString::fromLatin1(kCuba));
+    bool asked = false;
+    QTimer::singleShot(0, [&asked, &path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        asked = true;
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QApplication::setActiveWindow(&window());
+    QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(window().WaitUntilRead());
+    EXPECT_EQ(window().Observations().Size(), romanian + reportsIn({kCuba}));
+}
+
+// A folder of many bulletins of a day: `files` bulletins of `stations` land stations each.
+QString manyBulletins(const QTemporaryDir& folder, int files, int stations) {
+    for (int f = 0; f < files; ++f) {
+        QByteArray text = QByteArrayLiteral("SMRO01 YRBK 171200\r\r\nAAXX 17121\r\r\n");
+        for (int s = 0; s < stations; ++s) {
+            text += QStringLiteral("%1 41560 80%2 10%3 20000 39000 40000 58000=\r\r\n")
+                        .arg(10000 + f * stations + s, 5, 10, QLatin1Char('0'))
+                        .arg(s % 100, 3, 10, QLatin1Char('0'))
+                        .arg(f % 300, 3, 10, QLatin1Char('0'))
+                        .toLatin1();
+        }
+        const QString name = QStringLiteral("bulletin_%1.txt").arg(f, 4, 10, QLatin1Char('0'));
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly)) return {};
+        file.write(text);
+    }
+    return folder.path();
+}
+
+TEST_F(Workbench, ReadsALargeFolderWhileTheWindowAnswers) {
+    QTemporaryDir temporary;
+    constexpr int kFiles = 400;
+    constexpr int kStations = 25;
+    const QString folder = manyBulletins(temporary, kFiles, kStations);
+    ASSERT_FALSE(folder.isEmpty());
+
+    // The event loop turns while the folder is read: a timer fires, and the progress is told.
+    int ticksWhileReading = 0;
+    bool progressShown = false;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!window().Loading()) return;
+        ++ticksWhileReading;
+        progressShown = progressShown || window().ActivityText().startsWith(QStringLiteral("Reading"));
+    });
+    ticker.start();
+    window().Open({folder});
+    EXPECT_TRUE(window().Loading());
+    EXPECT_EQ(window().Observations().Size(), 0u) << "the window's thread reads nothing itself";
+    ASSERT_TRUE(window().WaitUntilRead());
+    ticker.stop();
+    EXPECT_GT(ticksWhileReading, 0);
+    EXPECT_TRUE(progressShown);
+
+    // Complete: what reading the folder at once gives.
+    ObservationSet whole;
+    whole.Load({folder.toStdString()});
+    EXPECT_EQ(window().Observations().Size(), static_cast<std::size_t>(kFiles * kStations));
+    EXPECT_EQ(versionsOf(window().Observations()), versionsOf(whole));
+    EXPECT_EQ(window().Observations().Files().size(), static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(window().Table()->rowCount(), kFiles * kStations);
+    EXPECT_TRUE(window().ActivityText().isEmpty()) << window().ActivityText().toStdString();
+
+    // Another open stops the reading: only what was opened last is shown.
+    window().Open({folder});
+    window().Open({QString::fromLatin1(kCuba)});
+    ASSERT_TRUE(window().WaitUntilRead());
+    EXPECT_EQ(window().Observations().Size(), reportsIn({kCuba}));
+    EXPECT_EQ(window().Observations().Files().size(), 1u);
+
+    // A window closed while it reads stops and goes.
+    auto* closing = new WorkbenchWindow;
+    closing->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<WorkbenchWindow> alive(closing);
+    closing->show();
+    closing->Open({folder});
+    EXPECT_TRUE(closing->Loading());
+    closing->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST(ObservationSetTest, AddPassesOverReportsReadBefore) {
+    testApplication();
+    const std::vector<std::string> files = {romania(kOriginal1712), romania(kCorrection1712)};
+    ObservationSet set;
+    set.Load(files);
+    const std::multiset<std::string> before = versionsOf(set);
+    // The same files read again (a file written once more, or a rescan) add nothing.
+    ObservationRequest again;
+    again.paths = files;
+    const ObservationSet::Added added = set.Add(ReadObservationBatch(again));
+    EXPECT_EQ(added.count, 0u);
+    EXPECT_EQ(versionsOf(set), before);
+    // A correction added later is sorted out with the reports it corrects, as reading all at once does.
+    ObservationSet parts;
+    parts.Load({files[0]});
+    ObservationRequest correction;
+    correction.paths = {files[1]};
+    const ObservationSet::Added corrected = parts.Add(ReadObservationBatch(correction));
+    EXPECT_GT(corrected.count, 0u);
+    EXPECT_FALSE(corrected.revised.empty());
+    EXPECT_EQ(versionsOf(parts), before);
 }
 
 }  // namespace
