@@ -111,10 +111,11 @@ std::optional<double> continuityFor(const MapProjection& projection, const Chart
 // How far a station model reaches from its station pixel, the most of any side and any station: the map
 // keeps that much room inside its frame round the area, so no station in the area is left out for the
 // frame's edge.
-double modelReach(const std::vector<ChartObservation>& stations, const TextMetrics& metrics) {
+double modelReach(const std::vector<ChartObservation>& stations, const TextMetrics& metrics,
+                  SymbolStore& symbols) {
     double reach = 0;
     for (const ChartObservation& station : stations) {
-        const PixelBox box = LayOutChartStationModel(station, metrics, -90).box;
+        const PixelBox box = LayOutChartStationModel(station, metrics, -90, &symbols).box;
         reach = std::max({reach, -box.left, box.right, -box.top, box.bottom});
     }
     return std::ceil(reach) + 1;
@@ -410,7 +411,7 @@ std::vector<ChartStationModel> placeModels(const ChartRequest& request, const Ma
             north = std::atan2(northYs[i] - ys[i], northXs[i] - xs[i]) * 180 / std::numbers::pi;
             if (station.latitude > 89) north = std::remainder(north + 180, 360.0);
         }
-        models[i] = LayOutChartStationModel(station, metrics, north);
+        models[i] = LayOutChartStationModel(station, metrics, north, &symbols);
         placement.box = models[i].box.Moved(placement.x, placement.y);
         placed[i] = footprintOf(models[i], placement, symbols);
         placement.footprint = placed[i]->footprint;
@@ -534,12 +535,18 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     const QFont font = CanvasFont();
     const TextMetrics metrics(font);
 
+    // The models' figures are smaller than the labels', so that the models stay compact.
+    QFont modelFont = font;
+    modelFont.setPixelSize(kChartModelFontPixels);
+    const TextMetrics modelMetrics(modelFont);
+    SymbolStore symbols(request.symbolRoot);
+
     const double width = request.width;
     const double height = request.height;
     const PixelBox room{kSideLabelBand, kTitleBand + kLabelBand, width - kSideLabelBand,
                         height - kFooterBand - kLabelBand};
     std::variant<MapView, std::string> fitted =
-        MapView::Fit(projection, result.area, room, modelReach(request.stations, metrics));
+        MapView::Fit(projection, result.area, room, modelReach(request.stations, modelMetrics, symbols));
     if (std::holds_alternative<std::string>(fitted)) {
         result.errors.push_back("projection \"" + result.projection + "\" " + std::get<std::string>(fitted));
         return result;
@@ -572,12 +579,7 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     drawGraticule(surface, view, window, result.area, font, metrics);
     surface.StrokeRect(rectOf(frame), LinePen{kFrameColor, 1, false, false});
 
-    // The models' figures are smaller than the labels', so that the models stay compact.
-    QFont modelFont = font;
-    modelFont.setPixelSize(kChartModelFontPixels);
-    SymbolStore symbols(request.symbolRoot);
-    const std::vector<ChartStationModel> models =
-        placeModels(request, view, TextMetrics(modelFont), symbols, result);
+    const std::vector<ChartStationModel> models = placeModels(request, view, modelMetrics, symbols, result);
     // The analysis goes under the models, and its labels where no model is.
     DrawAnalysis(surface, view, request, result);
     for (std::size_t i = 0; i < models.size(); ++i) {

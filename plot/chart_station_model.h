@@ -10,6 +10,7 @@
 #include "plot/symbol_stamps.h"
 #include "plot/wind_barb.h"
 
+class SymbolStore;
 class TextMetrics;
 
 /// What a part of a chart station model stands for.
@@ -95,9 +96,12 @@ bool SnowIndicated(const ChartObservation& observation);
 /// `northAngleDegrees` is the screen direction of true north at the station (clockwise from +x; -90 when
 /// north is up); wind elements are drawn on the anticlockwise side south of the equator. Texts are measured
 /// with `metrics`, which must be those of the font the texts will be drawn in (the chart uses a smaller font
-/// than its labels, kChartModelFontPixels).
+/// than its labels, kChartModelFontPixels). With `symbols`, each symbol is placed and measured by its ink
+/// (StampImage::InkBounds), so that a narrow symbol leaves no blank beside the circle and the figures read
+/// with it (VV before ww, the tendency after ppp, W2 after W1, CH on CM, h under CL) close up a pixel from
+/// it; without them, or for a file that cannot be read, by its whole bitmap.
 ChartStationModel LayOutChartStationModel(const ChartObservation& observation, const TextMetrics& metrics,
-                                          double northAngleDegrees);
+                                          double northAngleDegrees, SymbolStore* symbols = nullptr);
 
 /// The pixel size of the font the chart model's figures are drawn in.
 inline constexpr int kChartModelFontPixels = 9;
