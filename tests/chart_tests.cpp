@@ -871,8 +871,9 @@ TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
     ASSERT_EQ(request.stations.size(), 60u);
     const ChartResult result = RenderChart(request, ChartFormat::Svg);
     ASSERT_TRUE(result.errors.empty()) << result.errors.front();
-    // Room kept for a model at the area's edges leaves some 17 of the 60 a place at this size.
-    EXPECT_GE(result.drawn, 17);
+    // Models placed by their symbols' ink, their rows closed up on the middle one, leave 19 of the 60 a place
+    // at this size (17 when the symbols' blank margins counted).
+    EXPECT_GE(result.drawn, 19);
     EXPECT_EQ(result.drawn + result.leftOut, 60);
     std::vector<const StationPlacement*> drawn;
     for (const StationPlacement& placement : result.placements) {
