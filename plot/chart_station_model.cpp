@@ -105,10 +105,12 @@ struct Partners {
     ModelElement element;
     ModelElement movesWith;
 };
-constexpr std::array<Partners, 3> kPartners = {{
+constexpr std::array<Partners, 5> kPartners = {{
     {ModelElement::Visibility, ModelElement::PresentWeather},
     {ModelElement::Tendency, ModelElement::PressureChange},
     {ModelElement::PastWeather2, ModelElement::PastWeather1},
+    {ModelElement::HighCloud, ModelElement::MiddleCloud},
+    {ModelElement::CloudBase, ModelElement::LowCloud},
 }};
 
 // The station's own symbol: the wind symbol starts at it by design, and the other parts keep clear of it.
@@ -216,14 +218,16 @@ class ModelBuilder {
     ModelBuilder(const TextMetrics& metrics, SymbolStore* symbols, double belowShift)
         : m_metrics(metrics), m_symbols(symbols), m_belowShift(belowShift) {}
 
-    // `y` replaces the slot's own.
-    void text(ModelElement element, const QString& text, std::optional<double> y = std::nullopt) {
+    // `y` replaces the slot's own; the figures go down as far as they must to keep their top at `leastTop`.
+    void text(ModelElement element, const QString& text, std::optional<double> y = std::nullopt,
+              double leastTop = -std::numeric_limits<double>::infinity()) {
         Slot slot = placeOf(element);
         if (y) slot.y = *y;
         const double width = m_metrics.Advance(text);
         const double capHeight = m_metrics.CapHeight();
-        ModelItem item =
-            makeItem(slot.element, ModelShape::Text, boxAt(slot.x, slot.y, slot.anchor, width, capHeight));
+        PixelBox box = boxAt(slot.x, slot.y, slot.anchor, width, capHeight);
+        if (box.top < leastTop) box = box.Moved(0, leastTop - box.top);
+        ModelItem item = makeItem(slot.element, ModelShape::Text, box);
         item.color = slot.color;
         item.text = text;
         item.x1 = item.box.left;
@@ -582,8 +586,11 @@ ChartStationModel LayOutChartStationModel(const ChartObservation& observation, c
     if (pastFile2 >= 0 && pastFile2 != pastFile1) {
         builder.stamp(ModelElement::PastWeather2, sfPastWeather, pastFile2, pastMiddle, pastTop);
     }
+    // h stays under the row of TdTd and Nh, however flat CL is, so that it never reads as one number with
+    // either of them.
     if (inRange(observation.cloudBaseCode, 0, 9)) {
-        builder.text(ModelElement::CloudBase, QString::number(*observation.cloudBaseCode));
+        builder.text(ModelElement::CloudBase, QString::number(*observation.cloudBaseCode), std::nullopt,
+                     std::max(leftBelow, rightBelow) + metrics.CapHeight() + kRowGap);
     }
     builder.clearOfWind();
     return std::move(builder).take();

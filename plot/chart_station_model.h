@@ -92,7 +92,8 @@ bool SnowIndicated(const ChartObservation& observation);
 /// the manned station's tables, or through kAutomaticPresentWeather and kAutomaticPastWeatherAsW from the
 /// automatic station's. A figure or symbol that the wind symbol would cross is moved off its place, by the
 /// least shift (at most kMostFigureShift each way) that keeps it clear of the wind symbol and of the other
-/// parts; figures that belong together (VV with ww, ppp with the tendency, W1 with W2) move together.
+/// parts; figures that belong together (VV with ww, ppp with the tendency, W1 with W2,
+/// CH with CM, h with CL) move together.
 /// `northAngleDegrees` is the screen direction of true north at the station (clockwise from +x; -90 when
 /// north is up); wind elements are drawn on the anticlockwise side south of the equator. Texts are measured
 /// with `metrics`, which must be those of the font the texts will be drawn in (the chart uses a smaller font

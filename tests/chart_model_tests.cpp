@@ -616,7 +616,7 @@ TEST(ChartStationModel, NoWindSymbolCrossesAFigureAndNoFiguresOverlap) {
 // The whole model, every figure reported, fits a box of 82 x 63 pixels (it was 103 x 66) by the symbols'
 // bitmaps; without VV and W2, which most reports lack, 68 across. On the chart the symbols are placed by
 // their ink, the figures read with them close up, and the rows above and below close up on the middle row:
-// 57 across, the whole model 68 x 37.
+// 57 across, the whole model 68 x 41.
 TEST(ChartStationModel, TheModelIsCompact) {
     SymbolStore store;
     ChartObservation observation = everything();
@@ -626,7 +626,7 @@ TEST(ChartStationModel, TheModelIsCompact) {
     EXPECT_LE(full.box.Height(), 63);
     const ChartStationModel fullByInk = layOut(observation, kNorthUp, &store);
     EXPECT_LE(fullByInk.box.Width(), 68);
-    EXPECT_LE(fullByInk.box.Height(), 37);
+    EXPECT_LE(fullByInk.box.Height(), 41);
     observation.visibilityCode.reset();
     observation.pastWeather2.reset();
     const ChartStationModel usual = layOut(observation);
@@ -647,6 +647,15 @@ TEST(ChartStationModel, TheModelIsCompact) {
     const QRect ink = store.Stamp(sfWeather, 61)->InkBounds();
     EXPECT_EQ(ww.x1 + ink.left(), ww.box.left);
     EXPECT_EQ(ww.y1 + ink.top(), ww.box.top);
+
+    // Under a flat CL (6, a single line), h still keeps below the row of TdTd and Nh, so that it never reads
+    // as one number with Nh.
+    observation.lowCloud = 6;
+    const ChartStationModel flat = layOut(observation, kNorthUp, &store);
+    const ModelItem& h = *itemsOf(flat, ModelElement::CloudBase).front();
+    EXPECT_GT(h.box.top, itemsOf(flat, ModelElement::LowCloudAmount).front()->box.bottom);
+    EXPECT_GT(h.box.top, itemsOf(flat, ModelElement::DewPoint).front()->box.bottom);
+    EXPECT_GE(h.box.top, itemsOf(flat, ModelElement::LowCloud).front()->box.bottom + 1);
 }
 
 }  // namespace
