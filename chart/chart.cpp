@@ -112,10 +112,10 @@ std::optional<double> continuityFor(const MapProjection& projection, const Chart
 // keeps that much room inside its frame round the area, so no station in the area is left out for the
 // frame's edge.
 double modelReach(const std::vector<ChartObservation>& stations, const TextMetrics& metrics,
-                  SymbolStore& symbols) {
+                  SymbolStore& symbols, bool stationIds) {
     double reach = 0;
     for (const ChartObservation& station : stations) {
-        const PixelBox box = LayOutChartStationModel(station, metrics, -90, &symbols).box;
+        const PixelBox box = LayOutChartStationModel(station, metrics, -90, &symbols, stationIds).box;
         reach = std::max({reach, -box.left, box.right, -box.top, box.bottom});
     }
     return std::ceil(reach) + 1;
@@ -411,7 +411,7 @@ std::vector<ChartStationModel> placeModels(const ChartRequest& request, const Ma
             north = std::atan2(northYs[i] - ys[i], northXs[i] - xs[i]) * 180 / std::numbers::pi;
             if (station.latitude > 89) north = std::remainder(north + 180, 360.0);
         }
-        models[i] = LayOutChartStationModel(station, metrics, north, &symbols);
+        models[i] = LayOutChartStationModel(station, metrics, north, &symbols, request.stationIds);
         placement.box = models[i].box.Moved(placement.x, placement.y);
         placed[i] = footprintOf(models[i], placement, symbols);
         placement.footprint = placed[i]->footprint;
@@ -546,7 +546,8 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
     const PixelBox room{kSideLabelBand, kTitleBand + kLabelBand, width - kSideLabelBand,
                         height - kFooterBand - kLabelBand};
     std::variant<MapView, std::string> fitted =
-        MapView::Fit(projection, result.area, room, modelReach(request.stations, modelMetrics, symbols));
+        MapView::Fit(projection, result.area, room,
+                     modelReach(request.stations, modelMetrics, symbols, request.stationIds));
     if (std::holds_alternative<std::string>(fitted)) {
         result.errors.push_back("projection \"" + result.projection + "\" " + std::get<std::string>(fitted));
         return result;

@@ -87,6 +87,8 @@ constexpr std::array<Follower, 5> kFollowers = {{
     {ModelElement::CloudBase, ModelElement::LowCloud, Side::Below},
 }};
 constexpr double kFollowerGap = 1;
+// The station's identifier: grey, to read as a label and not as a value.
+constexpr TColor kStationIdColor = 0x707070;
 // Between a row of figures and the middle row's figures or symbols, so that two rows of figures do not read
 // as one number.
 constexpr double kRowGap = 2;
@@ -345,6 +347,20 @@ class ModelBuilder {
         for (const ModelItem& item : m_model.items) m_model.box = m_model.box.United(item.box);
     }
 
+    // The identifier centred under the whole model, a figure's gap below it.
+    void stationId(const QString& id) {
+        const double width = m_metrics.Advance(id);
+        const double capHeight = m_metrics.CapHeight();
+        ModelItem item =
+            makeItem(ModelElement::StationId, ModelShape::Text,
+                     boxAt(kCircleCentre, m_model.box.bottom + kRowGap, Anchor::TopCentre, width, capHeight));
+        item.color = kStationIdColor;
+        item.text = id;
+        item.x1 = item.box.left;
+        item.y1 = item.box.top - (m_metrics.Ascent() - capHeight);
+        add(std::move(item));
+    }
+
     // What the parts of these elements placed so far cover; empty when none is.
     PixelBox extentOf(std::initializer_list<ModelElement> elements) const {
         PixelBox extent;
@@ -511,7 +527,8 @@ bool SnowIndicated(const ChartObservation& observation) {
 }
 
 ChartStationModel LayOutChartStationModel(const ChartObservation& observation, const TextMetrics& metrics,
-                                          double northAngleDegrees, SymbolStore* symbols) {
+                                          double northAngleDegrees, SymbolStore* symbols,
+                                          bool withStationId) {
     ModelBuilder builder(metrics, symbols, observation.automaticStation ? kBelowMarkShift : 0);
     // The wind goes first, so that the station circle and the figures are drawn over its staff.
     addWind(builder, observation, northAngleDegrees);
@@ -593,14 +610,19 @@ ChartStationModel LayOutChartStationModel(const ChartObservation& observation, c
                      std::max(leftBelow, rightBelow) + metrics.CapHeight() + kRowGap);
     }
     builder.clearOfWind();
+    // Under everything, the wind symbol too, so that no part of the model needs to make way for it.
+    if (withStationId && !observation.station.empty())
+        builder.stationId(QString::fromStdString(observation.station));
     return std::move(builder).take();
 }
 
 int ShownElements(const ChartStationModel& model) {
     std::vector<ModelElement> seen;
     for (const ModelItem& item : model.items) {
-        if (item.element == ModelElement::StationMark || item.element == ModelElement::AutomaticMark)
+        if (item.element == ModelElement::StationMark || item.element == ModelElement::AutomaticMark ||
+            item.element == ModelElement::StationId) {
             continue;
+        }
         if (std::find(seen.begin(), seen.end(), item.element) == seen.end()) seen.push_back(item.element);
     }
     return static_cast<int>(seen.size());

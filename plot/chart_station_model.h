@@ -34,6 +34,7 @@ enum class ModelElement {
     Calm,              ///< the circle around the station for a calm
     Wind,              ///< staff, pennants and barbs
     AutomaticMark,     ///< the triangle under the station circle of an automatic station (ix 4-7)
+    StationId,         ///< the station's identifier under the model, when asked for
 };
 
 /// How a part is drawn.
@@ -100,13 +101,15 @@ bool SnowIndicated(const ChartObservation& observation);
 /// than its labels, kChartModelFontPixels). With `symbols`, each symbol is placed and measured by its ink
 /// (StampImage::InkBounds), so that a narrow symbol leaves no blank beside the circle and the figures read
 /// with it (VV before ww, the tendency after ppp, W2 after W1, CH on CM, h under CL) close up a pixel from
-/// it; without them, or for a file that cannot be read, by its whole bitmap.
+/// it; without them, or for a file that cannot be read, by its whole bitmap. With `withStationId`, the
+/// station's identifier goes under the whole model, centred, in grey.
 ChartStationModel LayOutChartStationModel(const ChartObservation& observation, const TextMetrics& metrics,
-                                          double northAngleDegrees, SymbolStore* symbols = nullptr);
+                                          double northAngleDegrees, SymbolStore* symbols = nullptr,
+                                          bool withStationId = false);
 
 /// The pixel size of the font the chart model's figures are drawn in.
 inline constexpr int kChartModelFontPixels = 9;
 
-/// How many of the observation's values the model shows (each element once, the wind once): the measure of
-/// a report's completeness that decluttering ranks by.
+/// How many of the observation's values the model shows (each element once, the wind once; the station
+/// mark and identifier are no values): the measure of a report's completeness that decluttering ranks by.
 int ShownElements(const ChartStationModel& model);

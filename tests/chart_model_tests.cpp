@@ -613,6 +613,28 @@ TEST(ChartStationModel, NoWindSymbolCrossesAFigureAndNoFiguresOverlap) {
     EXPECT_GT(moved, 0) << "some figure had to make way";
 }
 
+// Asked for, the station's identifier goes centred under the whole model, the wind symbol included, in
+// grey; it is no value, so decluttering ranks the model as without it.
+TEST(ChartStationModel, TheStationsIdentifierGoesUnderTheModel) {
+    SymbolStore store;
+    for (const double direction : {90.0, 180.0, 360.0}) {
+        ChartObservation observation = everything();
+        observation.windDirectionDegrees = direction;
+        const ChartStationModel bare = layOut(observation, kNorthUp, &store);
+        const ChartStationModel named =
+            LayOutChartStationModel(observation, TextMetrics(modelFont()), kNorthUp, &store, true);
+        const std::string name = "wind from " + std::to_string(direction);
+        const std::vector<const ModelItem*> id = itemsOf(named, ModelElement::StationId);
+        ASSERT_EQ(id.size(), 1u) << name;
+        EXPECT_EQ(id.front()->text, QStringLiteral("12105")) << name;
+        EXPECT_EQ(id.front()->color, TColor{0x707070}) << name;
+        EXPECT_GT(id.front()->box.top, bare.box.bottom) << name;
+        EXPECT_NEAR((id.front()->box.left + id.front()->box.right) / 2, 0.5, 0.5) << name;
+        EXPECT_EQ(named.items.size(), bare.items.size() + 1) << name;
+        EXPECT_EQ(ShownElements(named), ShownElements(bare)) << name;
+    }
+}
+
 // The whole model, every figure reported, fits a box of 82 x 63 pixels (it was 103 x 66) by the symbols'
 // bitmaps; without VV and W2, which most reports lack, 68 across. On the chart the symbols are placed by
 // their ink, the figures read with them close up, and the rows above and below close up on the middle row:
