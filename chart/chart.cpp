@@ -133,12 +133,13 @@ std::optional<double> continuityFor(const MapProjection& projection, const Chart
 // How far a station model reaches from its station pixel, the most of any side and any station: the map
 // keeps that much room inside its frame round the area, so no station in the area is left out for the
 // frame's edge. Of more than kReachSample stations, an even sample of about as many decides.
-double modelReach(const std::vector<ChartObservation>& stations, const TextMetrics& metrics) {
+double modelReach(const std::vector<ChartObservation>& stations, const TextMetrics& metrics,
+                  SymbolStore& symbols, bool stationIds) {
     double reach = 0;
     const std::size_t step = stations.size() <= kReachSample ? 1 : stations.size() / kReachSample + 1;
     for (std::size_t i = 0; i < stations.size(); i += step) {
         const ChartObservation& station = stations[i];
-        const PixelBox box = LayOutChartStationModel(station, metrics, -90).box;
+        const PixelBox box = LayOutChartStationModel(station, metrics, -90, &symbols, stationIds).box;
         reach = std::max({reach, -box.left, box.right, -box.top, box.bottom});
     }
     return std::ceil(reach) + 1;
@@ -519,7 +520,7 @@ PlacedModels placeModels(const ChartRequest& request, const MapView& view, const
             north = std::atan2(northYs[k] - ys[i], northXs[k] - xs[i]) * 180 / std::numbers::pi;
             if (station.latitude > 89) north = std::remainder(north + 180, 360.0);
         }
-        laid[k] = LayOutChartStationModel(station, metrics, north);
+        laid[k] = LayOutChartStationModel(station, metrics, north, &symbols, request.stationIds);
         placement.box = laid[k].box.Moved(placement.x, placement.y);
         placed[k] = footprintOf(laid[k], placement, symbols);
         placement.footprint = placed[k]->footprint;
@@ -686,12 +687,21 @@ ChartLayout LayOutChart(const ChartRequest& request, ChartCache* cache) {
     const QFont font = CanvasFont();
     const TextMetrics metrics(font);
 
+    // The models' figures are smaller than the labels', so that the models stay compact.
+    QFont modelFont = font;
+    modelFont.setPixelSize(kChartModelFontPixels);
+    const TextMetrics modelMetrics(modelFont);
+    layout.symbols = cache != nullptr ? cache->Symbols(request.symbolRoot)
+                                      : std::make_shared<SymbolStore>(request.symbolRoot);
+    SymbolStore& symbols = *layout.symbols;
+
     const double width = request.width;
     const double height = request.height;
     const PixelBox room{kSideLabelBand, kTitleBand + kLabelBand, width - kSideLabelBand,
                         height - kFooterBand - kLabelBand};
     std::variant<MapView, std::string> fitted =
-        MapView::Fit(projection, result.area, room, modelReach(request.stations, metrics));
+        MapView::Fit(projection, result.area, room,
+                     modelReach(request.stations, modelMetrics, symbols, request.stationIds));
     if (std::holds_alternative<std::string>(fitted)) {
         result.errors.push_back("projection \"" + result.projection + "\" " + std::get<std::string>(fitted));
         return layout;
@@ -718,13 +728,7 @@ ChartLayout LayOutChart(const ChartRequest& request, ChartCache* cache) {
     layOutMap(layout, view, layers);
     layOutGraticule(layout, view, window, result.area, metrics);
 
-    // The models' figures are smaller than the labels', so that the models stay compact.
-    QFont modelFont = font;
-    modelFont.setPixelSize(kChartModelFontPixels);
-    layout.symbols = cache != nullptr ? cache->Symbols(request.symbolRoot)
-                                      : std::make_shared<SymbolStore>(request.symbolRoot);
-    SymbolStore& symbols = *layout.symbols;
-    PlacedModels placed = placeModels(request, view, TextMetrics(modelFont), symbols, result);
+    PlacedModels placed = placeModels(request, view, modelMetrics, symbols, result);
     // The analysis goes under the models, and its labels where no model is.
     layout.analysisLines = LayOutAnalysis(view, request, result);
     layout.models.reserve(placed.models.size());

@@ -89,6 +89,8 @@ struct ChartRequest {
     /// finishes it); the result then holds no bytes. Null: the chart is a file of its own.
     PaintSurface* pdfDocument = nullptr;
     ChartAnalysis analysis;
+    /// Each model with its station's identifier under it (the WMO index, or the call sign of a ship).
+    bool stationIds = false;
 };
 
 /// What became of one station.

@@ -36,7 +36,7 @@ constexpr char kPrefix[] = "vantrel-cli chart: ";
 constexpr char kChartUsage[] =
     "Usage: vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] [-C DIR]\n"
     "                         [--isobars HPA | --no-isobars] [--isotherms C] [--isallobars HPA]\n"
-    "                         [--time TIME|all] -o OUT [--store FILE | FILE...]\n"
+    "                         [--ids] [--time TIME|all] -o OUT [--store FILE | FILE...]\n"
     "Draws the observations of one time of the FILEs (GTS bulletins or one report per line; '-' or none:\n"
     "standard input) as station models on a map: a surface chart, as PNG, SVG or PDF by OUT's ending.\n"
     "Each station is drawn once, in its current version (the latest correction). Without --time the chart\n"
@@ -57,6 +57,7 @@ constexpr char kChartUsage[] =
     "  --isallobars HPA  lines of equal 3-hour pressure change every HPA hPa\n"
     "                    Intervals are 0.5 to 100; the lines come from a Barnes analysis of the stations\n"
     "                    that report the value and are drawn only near them\n"
+    "  --ids             the station's identifier (WMO index or call sign) under each model\n"
     "  -C DIR            read the symbols (DIR/res) and the map and station data (DIR/data) from DIR\n"
     "  -o OUT            the output file (.png, .svg or .pdf)\n"
     "  --verbose         list on standard error the stations left out for lack of room\n"
@@ -66,7 +67,7 @@ constexpr char kChartUsage[] =
     "drawn, 1 when none could be or symbol files or map data could not be read (the chart is still\n"
     "written), 2 on a usage error.\n";
 constexpr CommandText kChart = {kPrefix, kChartUsage};
-constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 11>{{
+constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 12>{{
     {"--area", OptionKind::LastValueWins},
     {"--proj", OptionKind::Value},
     {"--size", OptionKind::LastValueWins},
@@ -78,6 +79,7 @@ constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 11>
     {"--isotherms", OptionKind::LastValueWins},
     {"--isallobars", OptionKind::LastValueWins},
     {"--verbose", OptionKind::Flag},
+    {"--ids", OptionKind::Flag},
 }});
 
 struct Options {
@@ -92,6 +94,7 @@ struct Options {
     ObservationSelection selection;
     ChartAnalysis analysis;
     bool verbose = false;
+    bool stationIds = false;
 };
 
 // "1200x900": both sides whole numbers within the chart's limits.
@@ -157,6 +160,7 @@ std::variant<Options, std::string> chartOptions(const ParsedOptions& parsed) {
     options.directory = parsed.Value("-C");
     options.output = parsed.Value("-o");
     options.verbose = parsed.Has("--verbose");
+    options.stationIds = parsed.Has("--ids");
     options.files = parsed.operands;
     auto selection = ReadObservationSelection(parsed);
     if (const auto* problem = std::get_if<std::string>(&selection)) return *problem;
@@ -313,6 +317,7 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
     base.symbolRoot = root;
     base.dataRoot = root;
     base.analysis = options.analysis;
+    base.stationIds = options.stationIds;
 
     // Files are read whole, every time, so that the chosen one's footer can count the others. A store is
     // asked for its times first and then for the observations of each time drawn alone: it may hold years.

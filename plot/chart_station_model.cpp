@@ -1,21 +1,35 @@
 #include "plot/chart_station_model.h"
 
+#include <QRect>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <span>
 #include <utility>
 
+#include "platform/stamp_image.h"
 #include "platform/text_metrics.h"
 #include "plot/model_colors.h"
+#include "plot/symbol_store.h"
 #include "plot/truncation.h"
 #include "plot/weather_symbols.h"
 
 namespace {
 
 // Which point of a part's box a slot gives.
-enum class Anchor { TopLeft, TopRight, BottomLeft, BottomRight, MiddleLeft, MiddleRight, TopCentre };
+enum class Anchor {
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
+    MiddleLeft,
+    MiddleRight,
+    TopCentre,
+    BottomCentre
+};
 
 struct Slot {
     ModelElement element;
@@ -27,27 +41,57 @@ struct Slot {
 
 // The arrangement around the station circle, whose 11 x 11 stamp covers -5 to 5 on both axes. The columns
 // left and right of it keep 3 pixels clear of it, room for a calm's circle; texts are placed by their
-// figures, which are the font's cap height tall.
+// figures, which are the font's cap height tall, and symbols by their ink when the symbol files are at hand
+// (by their whole bitmap otherwise). The cloud symbols are centred on the circle's middle column.
 constexpr std::array<Slot, 16> kSlots = {{
     {ModelElement::CloudCover, -5, -5, Anchor::TopLeft, kCloudColor},
     {ModelElement::AutomaticMark, 0.5, 6, Anchor::TopCentre, kCloudColor},
-    {ModelElement::HighCloud, -8, -20, Anchor::BottomLeft, kCloudColor},
-    {ModelElement::MiddleCloud, -8, -6, Anchor::BottomLeft, kCloudColor},
-    {ModelElement::LowCloud, -8, 6, Anchor::TopLeft, kCloudColor},
+    // Where CH goes without CM; with CM it stands on CM (kFollowers).
+    {ModelElement::HighCloud, 0.5, -21, Anchor::BottomCentre, kCloudColor},
+    {ModelElement::MiddleCloud, 0.5, -6, Anchor::BottomCentre, kCloudColor},
+    {ModelElement::LowCloud, 0.5, 6, Anchor::TopCentre, kCloudColor},
+    // Where h goes without CL; with CL it hangs under CL.
     {ModelElement::CloudBase, 0.5, 21, Anchor::TopCentre, kCloudColor},
-    {ModelElement::LowCloudAmount, 9, 13, Anchor::MiddleLeft, kCloudColor},
+    {ModelElement::LowCloudAmount, 9, 6, Anchor::TopLeft, kCloudColor},
     {ModelElement::PresentWeather, -8, 0, Anchor::MiddleRight, kWeatherColor},
-    {ModelElement::Visibility, -30, 0, Anchor::MiddleRight, kWeatherColor},
-    {ModelElement::AirTemperature, -8, -11, Anchor::BottomRight, kTemperatureColor},
-    {ModelElement::DewPoint, -8, 11, Anchor::TopRight, kDewPointColor},
-    {ModelElement::SeaLevelPressure, 9, -11, Anchor::BottomLeft, kPressureColor},
+    // Where VV goes without ww: a narrow symbol's width clear of the column of TT and TdTd, so that the three
+    // figures do not read as one column; with ww it stands just left of it.
+    {ModelElement::Visibility, -16, 0, Anchor::MiddleRight, kWeatherColor},
+    // The rows above and below the middle one: beside the circle's top and bottom edges when nothing in the
+    // middle row (ww, VV, ppp, a) reaches higher or lower, else clear of it (kRowGap).
+    {ModelElement::AirTemperature, -8, -5, Anchor::BottomRight, kTemperatureColor},
+    {ModelElement::DewPoint, -8, 6, Anchor::TopRight, kDewPointColor},
+    {ModelElement::SeaLevelPressure, 9, -5, Anchor::BottomLeft, kPressureColor},
     {ModelElement::PressureChange, 9, 0, Anchor::MiddleLeft, kPressureColor},
-    // x of the tendency when ppp is missing; otherwise it follows ppp's figures with this gap.
+    // Where the tendency goes without ppp; with ppp it follows ppp's figures.
     {ModelElement::Tendency, 9, 0, Anchor::MiddleLeft, kPressureColor},
-    {ModelElement::PastWeather1, 14, 8, Anchor::TopLeft, kWeatherColor},
-    {ModelElement::PastWeather2, 28, 8, Anchor::TopLeft, kWeatherColor},
+    // W1 is centred on Nh's row, and kept clear of the middle row.
+    {ModelElement::PastWeather1, 14, 9, Anchor::MiddleLeft, kWeatherColor},
+    // Where W2 goes without W1 (never: W1 is drawn whenever W2 is); with W1 it follows W1.
+    {ModelElement::PastWeather2, 28, 9, Anchor::MiddleLeft, kWeatherColor},
 }};
-constexpr double kTendencyGap = 1;
+
+// Parts read with a neighbour, placed against it when it is drawn, a pixel apart, so that no blank of a
+// missing or narrow symbol is carried into the model: the side of the neighbour each goes to.
+enum class Side { Left, Right, Above, Below };
+struct Follower {
+    ModelElement element;
+    ModelElement neighbour;
+    Side side;
+};
+constexpr std::array<Follower, 5> kFollowers = {{
+    {ModelElement::Tendency, ModelElement::PressureChange, Side::Right},
+    {ModelElement::Visibility, ModelElement::PresentWeather, Side::Left},
+    {ModelElement::PastWeather2, ModelElement::PastWeather1, Side::Right},
+    {ModelElement::HighCloud, ModelElement::MiddleCloud, Side::Above},
+    {ModelElement::CloudBase, ModelElement::LowCloud, Side::Below},
+}};
+constexpr double kFollowerGap = 1;
+// The station's identifier: grey, to read as a label and not as a value.
+constexpr TColor kStationIdColor = 0x707070;
+// Between a row of figures and the middle row's figures or symbols, so that two rows of figures do not read
+// as one number.
+constexpr double kRowGap = 2;
 constexpr double kStationMarkRadius = 2;
 // The circle drawn for a calm, just outside the station circle.
 constexpr double kCalmRadius = 7.5;
@@ -63,10 +107,12 @@ struct Partners {
     ModelElement element;
     ModelElement movesWith;
 };
-constexpr std::array<Partners, 3> kPartners = {{
+constexpr std::array<Partners, 5> kPartners = {{
     {ModelElement::Visibility, ModelElement::PresentWeather},
     {ModelElement::Tendency, ModelElement::PressureChange},
     {ModelElement::PastWeather2, ModelElement::PastWeather1},
+    {ModelElement::HighCloud, ModelElement::MiddleCloud},
+    {ModelElement::CloudBase, ModelElement::LowCloud},
 }};
 
 // The station's own symbol: the wind symbol starts at it by design, and the other parts keep clear of it.
@@ -127,6 +173,10 @@ PixelBox boxAt(double x, double y, Anchor anchor, double width, double height) {
         case Anchor::TopCentre:
             left = std::round(x - width / 2);
             break;
+        case Anchor::BottomCentre:
+            left = std::round(x - width / 2);
+            top = y - height;
+            break;
     }
     return {left, top, left + width, top + height};
 }
@@ -167,39 +217,47 @@ ModelItem makeItem(ModelElement element, ModelShape shape, const PixelBox& box) 
 
 class ModelBuilder {
   public:
-    ModelBuilder(const TextMetrics& metrics, double belowShift)
-        : m_metrics(metrics), m_belowShift(belowShift) {}
+    ModelBuilder(const TextMetrics& metrics, SymbolStore* symbols, double belowShift)
+        : m_metrics(metrics), m_symbols(symbols), m_belowShift(belowShift) {}
 
-    void text(ModelElement element, const QString& text) { textAt(slotOf(element), text); }
-
-    // Returns the box the figures take.
-    PixelBox textAt(const Slot& slot, const QString& text) {
+    // `y` replaces the slot's own; the figures go down as far as they must to keep their top at `leastTop`.
+    void text(ModelElement element, const QString& text, std::optional<double> y = std::nullopt,
+              double leastTop = -std::numeric_limits<double>::infinity()) {
+        Slot slot = placeOf(element);
+        if (y) slot.y = *y;
         const double width = m_metrics.Advance(text);
         const double capHeight = m_metrics.CapHeight();
-        ModelItem item =
-            makeItem(slot.element, ModelShape::Text,
-                     boxAt(slot.x, slot.y + shiftOf(slot.element), slot.anchor, width, capHeight));
+        PixelBox box = boxAt(slot.x, slot.y, slot.anchor, width, capHeight);
+        if (box.top < leastTop) box = box.Moved(0, leastTop - box.top);
+        ModelItem item = makeItem(slot.element, ModelShape::Text, box);
         item.color = slot.color;
         item.text = text;
         item.x1 = item.box.left;
         item.y1 = item.box.top - (m_metrics.Ascent() - capHeight);
         add(std::move(item));
-        return m_model.items.back().box;
     }
 
-    void stamp(ModelElement element, TSymbolFamily family, int code) {
-        stampAt(slotOf(element), family, code);
-    }
-
-    void stampAt(const Slot& slot, TSymbolFamily family, int code) {
+    // `y` replaces the slot's own; the stamp goes down as far as it must to keep its top at `leastTop`.
+    void stamp(ModelElement element, TSymbolFamily family, int code, std::optional<double> y = std::nullopt,
+               double leastTop = -std::numeric_limits<double>::infinity()) {
+        Slot slot = placeOf(element);
+        if (y) slot.y = *y;
         const SymbolFamilyFiles& files = FilesOf(family);
-        ModelItem item =
-            makeItem(slot.element, ModelShape::Stamp,
-                     boxAt(slot.x, slot.y + shiftOf(slot.element), slot.anchor, files.width, files.height));
+        // The ink is what is placed, where the file can be read; the bitmap's top-left follows from it.
+        QRect ink(0, 0, files.width, files.height);
+        if (m_symbols != nullptr) {
+            if (const StampImage* image = m_symbols->Stamp(family, code);
+                image != nullptr && !image->InkBounds().isNull()) {
+                ink = image->InkBounds();
+            }
+        }
+        PixelBox box = boxAt(slot.x, slot.y, slot.anchor, ink.width(), ink.height());
+        if (box.top < leastTop) box = box.Moved(0, leastTop - box.top);
+        ModelItem item = makeItem(slot.element, ModelShape::Stamp, box);
         item.family = family;
         item.code = code;
-        item.x1 = item.box.left;
-        item.y1 = item.box.top;
+        item.x1 = item.box.left - ink.left();
+        item.y1 = item.box.top - ink.top();
         add(std::move(item));
     }
 
@@ -289,11 +347,60 @@ class ModelBuilder {
         for (const ModelItem& item : m_model.items) m_model.box = m_model.box.United(item.box);
     }
 
+    // The identifier centred under the whole model, a figure's gap below it.
+    void stationId(const QString& id) {
+        const double width = m_metrics.Advance(id);
+        const double capHeight = m_metrics.CapHeight();
+        ModelItem item =
+            makeItem(ModelElement::StationId, ModelShape::Text,
+                     boxAt(kCircleCentre, m_model.box.bottom + kRowGap, Anchor::TopCentre, width, capHeight));
+        item.color = kStationIdColor;
+        item.text = id;
+        item.x1 = item.box.left;
+        item.y1 = item.box.top - (m_metrics.Ascent() - capHeight);
+        add(std::move(item));
+    }
+
+    // What the parts of these elements placed so far cover; empty when none is.
+    PixelBox extentOf(std::initializer_list<ModelElement> elements) const {
+        PixelBox extent;
+        for (const ModelItem& item : m_model.items) {
+            if (std::find(elements.begin(), elements.end(), item.element) != elements.end())
+                extent = extent.United(item.box);
+        }
+        return extent;
+    }
+
     ChartStationModel take() && { return std::move(m_model); }
 
   private:
-    double shiftOf(ModelElement element) const {
-        return element == ModelElement::LowCloud || element == ModelElement::CloudBase ? m_belowShift : 0;
+    // The element's slot: against its neighbour when that is drawn, else its own, moved down under an
+    // automatic station's mark for CL and h.
+    Slot placeOf(ModelElement element) const {
+        Slot slot = slotOf(element);
+        for (const Follower& follower : kFollowers) {
+            if (follower.element != element) continue;
+            for (const ModelItem& item : m_model.items) {
+                if (item.element != follower.neighbour) continue;
+                switch (follower.side) {
+                    case Side::Left:
+                        slot.x = item.box.left - kFollowerGap;
+                        break;
+                    case Side::Right:
+                        slot.x = item.box.right + kFollowerGap;
+                        break;
+                    case Side::Above:
+                        slot.y = item.box.top - kFollowerGap;
+                        break;
+                    case Side::Below:
+                        slot.y = item.box.bottom + kFollowerGap;
+                        break;
+                }
+                return slot;
+            }
+        }
+        if (element == ModelElement::LowCloud || element == ModelElement::CloudBase) slot.y += m_belowShift;
+        return slot;
     }
 
     // The shifts by whole pixels, nearest first (then up before down, left before right), to the first that
@@ -330,6 +437,7 @@ class ModelBuilder {
     }
 
     const TextMetrics& m_metrics;
+    SymbolStore* m_symbols;
     double m_belowShift;
     ChartStationModel m_model;
 };
@@ -419,8 +527,9 @@ bool SnowIndicated(const ChartObservation& observation) {
 }
 
 ChartStationModel LayOutChartStationModel(const ChartObservation& observation, const TextMetrics& metrics,
-                                          double northAngleDegrees) {
-    ModelBuilder builder(metrics, observation.automaticStation ? kBelowMarkShift : 0);
+                                          double northAngleDegrees, SymbolStore* symbols,
+                                          bool withStationId) {
+    ModelBuilder builder(metrics, symbols, observation.automaticStation ? kBelowMarkShift : 0);
     // The wind goes first, so that the station circle and the figures are drawn over its staff.
     addWind(builder, observation, northAngleDegrees);
 
@@ -431,62 +540,89 @@ ChartStationModel LayOutChartStationModel(const ChartObservation& observation, c
                       kCloudColor);
     }
     if (observation.automaticStation) builder.automaticMark();
-    if (inRange(observation.highCloud, 1, 9))
-        builder.stamp(ModelElement::HighCloud, sfHighCloud, *observation.highCloud);
+    // CM before CH, which stands on it.
     if (inRange(observation.middleCloud, 1, 9)) {
         builder.stamp(ModelElement::MiddleCloud, sfMiddleCloud, *observation.middleCloud);
     }
+    if (inRange(observation.highCloud, 1, 9))
+        builder.stamp(ModelElement::HighCloud, sfHighCloud, *observation.highCloud);
     if (inRange(observation.lowCloud, 1, 9))
         builder.stamp(ModelElement::LowCloud, sfLowCloud, *observation.lowCloud);
     if (const std::optional<int> ww = presentWeatherFile(observation)) {
         builder.stamp(ModelElement::PresentWeather, sfWeather, *ww);
     }
+    if (const auto change = bounded(observation.pressureChangeHpa, kMostPressureChangeHpa)) {
+        builder.text(ModelElement::PressureChange, pressureChangeFigures(*change));
+    }
+    if (inRange(observation.tendency, 0, 8))
+        builder.stamp(ModelElement::Tendency, sfTendency, *observation.tendency);
+    // VV is plotted as its code figure, the customary way; 51-55 are not in the table.
+    if (inRange(observation.visibilityCode, 0, 99) && !inRange(observation.visibilityCode, 51, 55)) {
+        builder.text(ModelElement::Visibility, zeroPadded(*observation.visibilityCode, 2));
+    }
+
+    // The rows above and below close up on the middle row, each side on its own, so that the model's corners
+    // stay small and a neighbour's can come in beside its cloud column.
+    const PixelBox left = builder.extentOf({ModelElement::PresentWeather, ModelElement::Visibility});
+    const PixelBox right = builder.extentOf({ModelElement::PressureChange, ModelElement::Tendency});
+    const double leftAbove = left.Empty()
+                                 ? slotOf(ModelElement::AirTemperature).y
+                                 : std::min(slotOf(ModelElement::AirTemperature).y, left.top - kRowGap);
+    const double leftBelow = left.Empty() ? slotOf(ModelElement::DewPoint).y
+                                          : std::max(slotOf(ModelElement::DewPoint).y, left.bottom + kRowGap);
+    const double rightAbove = right.Empty()
+                                  ? slotOf(ModelElement::SeaLevelPressure).y
+                                  : std::min(slotOf(ModelElement::SeaLevelPressure).y, right.top - kRowGap);
+    const double rightBelow = right.Empty()
+                                  ? slotOf(ModelElement::LowCloudAmount).y
+                                  : std::max(slotOf(ModelElement::LowCloudAmount).y, right.bottom + kRowGap);
+    if (const auto t = bounded(observation.airTemperatureC, kMostDegreesC)) {
+        builder.text(ModelElement::AirTemperature, wholeDegrees(*t), leftAbove);
+    }
+    if (const auto td = bounded(observation.dewPointC, kMostDegreesC)) {
+        builder.text(ModelElement::DewPoint, wholeDegrees(*td), leftBelow);
+    }
+    if (const auto p = bounded(observation.seaLevelPressureHpa, kMostPressureHpa); p && *p > 0) {
+        builder.text(ModelElement::SeaLevelPressure, pressureFigures(*p), rightAbove);
+    }
+    if (inRange(observation.lowCloudAmount, 0, 9)) {
+        builder.text(ModelElement::LowCloudAmount, QString::number(*observation.lowCloudAmount), rightBelow);
+    }
+    const double pastMiddle =
+        rightBelow + slotOf(ModelElement::PastWeather1).y - slotOf(ModelElement::LowCloudAmount).y;
+    const double pastTop =
+        right.Empty() ? -std::numeric_limits<double>::infinity() : right.bottom + kFollowerGap;
     const bool snow = SnowIndicated(observation);
     const int w1 = pastWeatherAsW(observation, observation.pastWeather1);
     const int w2 = pastWeatherAsW(observation, observation.pastWeather2);
     const int pastFile1 = pastWeatherFile(w1, snow);
     const int pastFile2 = pastWeatherFile(w2, snow);
-    if (pastFile1 >= 0) builder.stamp(ModelElement::PastWeather1, sfPastWeather, pastFile1);
+    if (pastFile1 >= 0)
+        builder.stamp(ModelElement::PastWeather1, sfPastWeather, pastFile1, pastMiddle, pastTop);
     // W2 repeats W1 whenever one kind of weather filled the period; it is then plotted once.
     if (pastFile2 >= 0 && pastFile2 != pastFile1) {
-        builder.stamp(ModelElement::PastWeather2, sfPastWeather, pastFile2);
+        builder.stamp(ModelElement::PastWeather2, sfPastWeather, pastFile2, pastMiddle, pastTop);
     }
-
-    if (const auto t = bounded(observation.airTemperatureC, kMostDegreesC)) {
-        builder.text(ModelElement::AirTemperature, wholeDegrees(*t));
-    }
-    if (const auto td = bounded(observation.dewPointC, kMostDegreesC)) {
-        builder.text(ModelElement::DewPoint, wholeDegrees(*td));
-    }
-    if (const auto p = bounded(observation.seaLevelPressureHpa, kMostPressureHpa); p && *p > 0) {
-        builder.text(ModelElement::SeaLevelPressure, pressureFigures(*p));
-    }
-    Slot tendencySlot = slotOf(ModelElement::Tendency);
-    if (const auto change = bounded(observation.pressureChangeHpa, kMostPressureChangeHpa)) {
-        tendencySlot.x =
-            builder.textAt(slotOf(ModelElement::PressureChange), pressureChangeFigures(*change)).right +
-            kTendencyGap;
-    }
-    if (inRange(observation.tendency, 0, 8)) builder.stampAt(tendencySlot, sfTendency, *observation.tendency);
-    // VV is plotted as its code figure, the customary way; 51-55 are not in the table.
-    if (inRange(observation.visibilityCode, 0, 99) && !inRange(observation.visibilityCode, 51, 55)) {
-        builder.text(ModelElement::Visibility, zeroPadded(*observation.visibilityCode, 2));
-    }
-    if (inRange(observation.lowCloudAmount, 0, 9)) {
-        builder.text(ModelElement::LowCloudAmount, QString::number(*observation.lowCloudAmount));
-    }
+    // h stays under the row of TdTd and Nh, however flat CL is, so that it never reads as one number with
+    // either of them.
     if (inRange(observation.cloudBaseCode, 0, 9)) {
-        builder.text(ModelElement::CloudBase, QString::number(*observation.cloudBaseCode));
+        builder.text(ModelElement::CloudBase, QString::number(*observation.cloudBaseCode), std::nullopt,
+                     std::max(leftBelow, rightBelow) + metrics.CapHeight() + kRowGap);
     }
     builder.clearOfWind();
+    // Under everything, the wind symbol too, so that no part of the model needs to make way for it.
+    if (withStationId && !observation.station.empty())
+        builder.stationId(QString::fromStdString(observation.station));
     return std::move(builder).take();
 }
 
 int ShownElements(const ChartStationModel& model) {
     std::vector<ModelElement> seen;
     for (const ModelItem& item : model.items) {
-        if (item.element == ModelElement::StationMark || item.element == ModelElement::AutomaticMark)
+        if (item.element == ModelElement::StationMark || item.element == ModelElement::AutomaticMark ||
+            item.element == ModelElement::StationId) {
             continue;
+        }
         if (std::find(seen.begin(), seen.end(), item.element) == seen.end()) seen.push_back(item.element);
     }
     return static_cast<int>(seen.size());

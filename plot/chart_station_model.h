@@ -10,6 +10,7 @@
 #include "plot/symbol_stamps.h"
 #include "plot/wind_barb.h"
 
+class SymbolStore;
 class TextMetrics;
 
 /// What a part of a chart station model stands for.
@@ -33,6 +34,7 @@ enum class ModelElement {
     Calm,              ///< the circle around the station for a calm
     Wind,              ///< staff, pennants and barbs
     AutomaticMark,     ///< the triangle under the station circle of an automatic station (ix 4-7)
+    StationId,         ///< the station's identifier under the model, when asked for
 };
 
 /// How a part is drawn.
@@ -91,17 +93,25 @@ bool SnowIndicated(const ChartObservation& observation);
 /// the manned station's tables, or through kAutomaticPresentWeather and kAutomaticPastWeatherAsW from the
 /// automatic station's. A figure or symbol that the wind symbol would cross is moved off its place, by the
 /// least shift (at most kMostFigureShift each way) that keeps it clear of the wind symbol and of the other
-/// parts; figures that belong together (VV with ww, ppp with the tendency, W1 with W2) move together.
+/// parts; figures that belong together (VV with ww, ppp with the tendency, W1 with W2, CH with CM, h with
+/// CL) move together.
 /// `northAngleDegrees` is the screen direction of true north at the station (clockwise from +x; -90 when
 /// north is up); wind elements are drawn on the anticlockwise side south of the equator. Texts are measured
 /// with `metrics`, which must be those of the font the texts will be drawn in (the chart uses a smaller font
-/// than its labels, kChartModelFontPixels).
+/// than its labels, kChartModelFontPixels). With `symbols`, each symbol is placed and measured by its ink
+/// (StampImage::InkBounds), so that a narrow symbol leaves no blank beside the circle and the figures read
+/// with it (VV before ww, the tendency after ppp, W2 after W1, CH on CM, h under CL) close up a pixel from
+/// it; without them, or for a file that cannot be read, by its whole bitmap. The rows of TT and PPP above
+/// and of TdTd and Nh below close up on the middle row (ww, VV, ppp, a), each side on its own, as far as
+/// the circle's edges when nothing there is tall; h stays under the lower row. With `withStationId`, the
+/// station's identifier goes under the whole model, centred, in grey.
 ChartStationModel LayOutChartStationModel(const ChartObservation& observation, const TextMetrics& metrics,
-                                          double northAngleDegrees);
+                                          double northAngleDegrees, SymbolStore* symbols = nullptr,
+                                          bool withStationId = false);
 
 /// The pixel size of the font the chart model's figures are drawn in.
 inline constexpr int kChartModelFontPixels = 9;
 
-/// How many of the observation's values the model shows (each element once, the wind once): the measure of
-/// a report's completeness that decluttering ranks by.
+/// How many of the observation's values the model shows (each element once, the wind once; the station
+/// mark and identifier are no values): the measure of a report's completeness that decluttering ranks by.
 int ShownElements(const ChartStationModel& model);

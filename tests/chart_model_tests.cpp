@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QRect>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/stamp_image.h"
 #include "platform/text_metrics.h"
 #include "plot/chart_station_model.h"
+#include "plot/symbol_store.h"
 #include "plot/weather_symbols.h"
 
 namespace {
@@ -30,8 +33,9 @@ QFont modelFont() {
     return font;
 }
 
-ChartStationModel layOut(const ChartObservation& observation, double north = kNorthUp) {
-    return LayOutChartStationModel(observation, TextMetrics(modelFont()), north);
+ChartStationModel layOut(const ChartObservation& observation, double north = kNorthUp,
+                         SymbolStore* symbols = nullptr) {
+    return LayOutChartStationModel(observation, TextMetrics(modelFont()), north, symbols);
 }
 
 std::vector<const ModelItem*> itemsOf(const ChartStationModel& model, ModelElement element) {
@@ -88,7 +92,7 @@ TEST(ChartStationModel, EachPartGoesToItsPlaceAroundTheStationCircle) {
     const std::optional<double> none;
     const Place rows[] = {
         {ModelElement::CloudCover, "N fills the circle", ModelShape::Stamp, -5, 6, -5, 6, none, 0, {}, 4},
-        {ModelElement::HighCloud, "CH on top", ModelShape::Stamp, -8, 8, -34, -20, none, 0, {}, 1},
+        {ModelElement::HighCloud, "CH on top of CM", ModelShape::Stamp, -8, 8, -35, -21, none, 0, {}, 1},
         {ModelElement::MiddleCloud, "CM above the circle", ModelShape::Stamp, -8, 8, -20, -6, none, 0, {}, 3},
         {ModelElement::LowCloud, "CL below the circle", ModelShape::Stamp, -8, 8, 6, 20, none, 0, {}, 5},
         {ModelElement::PresentWeather,
@@ -102,19 +106,19 @@ TEST(ChartStationModel, EachPartGoesToItsPlaceAroundTheStationCircle) {
          0,
          {},
          61},
-        {ModelElement::PastWeather1, "W1 lower right", ModelShape::Stamp, 14, 27, 8, 21, none, 0, {}, 6},
-        {ModelElement::PastWeather2, "W2 after W1", ModelShape::Stamp, 28, 41, 8, 21, none, 0, {}, 5},
-        {ModelElement::AirTemperature, "TT upper left", ModelShape::Text, none, -8, none, -11, none, kDarkRed,
-         "26", 0},
-        {ModelElement::DewPoint, "TdTd lower left", ModelShape::Text, none, -8, 11, none, none, kDarkBlue,
-         "21", 0},
-        {ModelElement::SeaLevelPressure, "PPP upper right", ModelShape::Text, 9, none, none, -11, none,
-         kGreen, "155", 0},
+        {ModelElement::PastWeather1, "W1 lower right", ModelShape::Stamp, 14, 27, 7, 20, none, 0, {}, 6},
+        {ModelElement::PastWeather2, "W2 after W1", ModelShape::Stamp, 28, 41, 7, 20, none, 0, {}, 5},
+        {ModelElement::AirTemperature, "TT upper left, clear of ww", ModelShape::Text, none, -8, none, -12,
+         none, kDarkRed, "26", 0},
+        {ModelElement::DewPoint, "TdTd lower left, clear of ww", ModelShape::Text, none, -8, 12, none, none,
+         kDarkBlue, "21", 0},
+        {ModelElement::SeaLevelPressure, "PPP upper right, clear of a", ModelShape::Text, 9, none, none, -8,
+         none, kGreen, "155", 0},
         {ModelElement::PressureChange, "ppp right", ModelShape::Text, 9, none, none, none, 0, kGreen, "+12",
          0},
         {ModelElement::Visibility, "VV far left", ModelShape::Text, none, -30, none, none, 0, kGrey, "70", 0},
-        {ModelElement::LowCloudAmount, "Nh right of CL", ModelShape::Text, 9, none, none, none, 13, kDarkGrey,
-         "3", 0},
+        {ModelElement::LowCloudAmount, "Nh right of CL, clear of a", ModelShape::Text, 9, none, 8, none, none,
+         kDarkGrey, "3", 0},
         {ModelElement::CloudBase, "h under CL", ModelShape::Text, none, none, 21, none, none, kDarkGrey, "6",
          0},
     };
@@ -548,74 +552,132 @@ bool isFigure(const ModelItem& item) {
 
 TEST(ChartStationModel, NoWindSymbolCrossesAFigureAndNoFiguresOverlap) {
     int moved = 0;
-    for (const bool automatic : {false, true}) {
-        for (const double latitude : {50.0, -50.0}) {
-            for (const double speed : {2.0, 5.0, 15.0, 65.0, 115.0}) {
-                for (int tens = 1; tens <= 36; ++tens) {
-                    ChartObservation observation = everything();
-                    observation.automaticStation = automatic;
-                    observation.airTemperatureC = -12.5;  // the widest figures
-                    observation.dewPointC = -15.5;
-                    observation.pressureChangeHpa = -12.3;
-                    observation.latitude = latitude;
-                    observation.windDirectionDegrees = tens * 10;
-                    observation.windSpeedKnots = speed;
-                    const ChartStationModel model = layOut(observation);
-                    const std::string name = std::to_string(tens * 10) + " degrees at " +
-                                             std::to_string(speed) + " kt, latitude " +
-                                             std::to_string(latitude) + (automatic ? ", automatic" : "");
-                    std::vector<PixelSegment> wind;
-                    for (const ModelItem* line : itemsOf(model, ModelElement::Wind))
-                        wind.push_back({line->x1, line->y1, line->x2, line->y2});
-                    ASSERT_FALSE(wind.empty()) << name;
-                    const ModelItem& circle = *itemsOf(model, ModelElement::CloudCover).front();
-                    for (std::size_t i = 0; i < model.items.size(); ++i) {
-                        const ModelItem& item = model.items[i];
-                        if (!isFigure(item)) continue;
-                        for (const PixelSegment& line : wind) {
-                            EXPECT_FALSE(SegmentReaches(line, item.box))
-                                << name << ": the wind crosses element " << static_cast<int>(item.element);
+    // Symbols placed by their whole bitmaps, and by their ink as on the chart.
+    SymbolStore store;
+    for (SymbolStore* symbols : {static_cast<SymbolStore*>(nullptr), &store})
+        for (const bool automatic : {false, true}) {
+            for (const double latitude : {50.0, -50.0}) {
+                for (const double speed : {2.0, 5.0, 15.0, 65.0, 115.0}) {
+                    for (int tens = 1; tens <= 36; ++tens) {
+                        ChartObservation observation = everything();
+                        observation.automaticStation = automatic;
+                        observation.airTemperatureC = -12.5;  // the widest figures
+                        observation.dewPointC = -15.5;
+                        observation.pressureChangeHpa = -12.3;
+                        observation.latitude = latitude;
+                        observation.windDirectionDegrees = tens * 10;
+                        observation.windSpeedKnots = speed;
+                        const ChartStationModel model = layOut(observation, kNorthUp, symbols);
+                        const std::string name = std::to_string(tens * 10) + " degrees at " +
+                                                 std::to_string(speed) + " kt, latitude " +
+                                                 std::to_string(latitude) + (automatic ? ", automatic" : "") +
+                                                 (symbols != nullptr ? ", by ink" : "");
+                        std::vector<PixelSegment> wind;
+                        for (const ModelItem* line : itemsOf(model, ModelElement::Wind))
+                            wind.push_back({line->x1, line->y1, line->x2, line->y2});
+                        ASSERT_FALSE(wind.empty()) << name;
+                        const ModelItem& circle = *itemsOf(model, ModelElement::CloudCover).front();
+                        for (std::size_t i = 0; i < model.items.size(); ++i) {
+                            const ModelItem& item = model.items[i];
+                            if (!isFigure(item)) continue;
+                            for (const PixelSegment& line : wind) {
+                                EXPECT_FALSE(SegmentReaches(line, item.box))
+                                    << name << ": the wind crosses element "
+                                    << static_cast<int>(item.element);
+                            }
+                            EXPECT_FALSE(circle.box.Overlaps(item.box)) << name;
+                            for (std::size_t j = i + 1; j < model.items.size(); ++j) {
+                                const ModelItem& other = model.items[j];
+                                if (!isFigure(other) || other.element == item.element) continue;
+                                EXPECT_FALSE(item.box.Overlaps(other.box))
+                                    << name << ": elements " << static_cast<int>(item.element) << " and "
+                                    << static_cast<int>(other.element);
+                            }
+                            EXPECT_TRUE(model.box.Contains(item.box)) << name;
                         }
-                        EXPECT_FALSE(circle.box.Overlaps(item.box)) << name;
-                        for (std::size_t j = i + 1; j < model.items.size(); ++j) {
-                            const ModelItem& other = model.items[j];
-                            if (!isFigure(other) || other.element == item.element) continue;
-                            EXPECT_FALSE(item.box.Overlaps(other.box))
-                                << name << ": elements " << static_cast<int>(item.element) << " and "
-                                << static_cast<int>(other.element);
+                        const ChartStationModel still = [&] {
+                            ChartObservation calm = observation;
+                            calm.windDirectionDegrees.reset();
+                            return layOut(calm, kNorthUp, symbols);
+                        }();
+                        for (std::size_t i = 0, j = 0; i < model.items.size(); ++i) {
+                            if (model.items[i].element == ModelElement::Wind) continue;
+                            moved += model.items[i].box.left != still.items[j].box.left ||
+                                     model.items[i].box.top != still.items[j].box.top;
+                            ++j;
                         }
-                        EXPECT_TRUE(model.box.Contains(item.box)) << name;
-                    }
-                    const ChartStationModel still = [&] {
-                        ChartObservation calm = observation;
-                        calm.windDirectionDegrees.reset();
-                        return layOut(calm);
-                    }();
-                    for (std::size_t i = 0, j = 0; i < model.items.size(); ++i) {
-                        if (model.items[i].element == ModelElement::Wind) continue;
-                        moved += model.items[i].box.left != still.items[j].box.left ||
-                                 model.items[i].box.top != still.items[j].box.top;
-                        ++j;
                     }
                 }
             }
         }
-    }
     EXPECT_GT(moved, 0) << "some figure had to make way";
 }
 
-// The whole model, every figure reported, fits a box of 82 x 62 pixels (it was 103 x 66); without VV and
-// W2, which most reports lack, 68 across (less in ink, since few weather symbols fill their stamps).
+// Asked for, the station's identifier goes centred under the whole model, the wind symbol included, in
+// grey; it is no value, so decluttering ranks the model as without it.
+TEST(ChartStationModel, TheStationsIdentifierGoesUnderTheModel) {
+    SymbolStore store;
+    for (const double direction : {90.0, 180.0, 360.0}) {
+        ChartObservation observation = everything();
+        observation.windDirectionDegrees = direction;
+        const ChartStationModel bare = layOut(observation, kNorthUp, &store);
+        const ChartStationModel named =
+            LayOutChartStationModel(observation, TextMetrics(modelFont()), kNorthUp, &store, true);
+        const std::string name = "wind from " + std::to_string(direction);
+        const std::vector<const ModelItem*> id = itemsOf(named, ModelElement::StationId);
+        ASSERT_EQ(id.size(), 1u) << name;
+        EXPECT_EQ(id.front()->text, QStringLiteral("12105")) << name;
+        EXPECT_EQ(id.front()->color, TColor{0x707070}) << name;
+        EXPECT_GT(id.front()->box.top, bare.box.bottom) << name;
+        EXPECT_NEAR((id.front()->box.left + id.front()->box.right) / 2, 0.5, 0.5) << name;
+        EXPECT_EQ(named.items.size(), bare.items.size() + 1) << name;
+        EXPECT_EQ(ShownElements(named), ShownElements(bare)) << name;
+    }
+}
+
+// The whole model, every figure reported, fits a box of 82 x 63 pixels (it was 103 x 66) by the symbols'
+// bitmaps; without VV and W2, which most reports lack, 68 across. On the chart the symbols are placed by
+// their ink, the figures read with them close up, and the rows above and below close up on the middle row:
+// 57 across, the whole model 68 x 41.
 TEST(ChartStationModel, TheModelIsCompact) {
+    SymbolStore store;
     ChartObservation observation = everything();
     observation.windDirectionDegrees.reset();
     const ChartStationModel full = layOut(observation);
     EXPECT_LE(full.box.Width(), 82);
-    EXPECT_LE(full.box.Height(), 62);
+    EXPECT_LE(full.box.Height(), 63);
+    const ChartStationModel fullByInk = layOut(observation, kNorthUp, &store);
+    EXPECT_LE(fullByInk.box.Width(), 68);
+    EXPECT_LE(fullByInk.box.Height(), 41);
     observation.visibilityCode.reset();
     observation.pastWeather2.reset();
     const ChartStationModel usual = layOut(observation);
     EXPECT_LE(usual.box.Width(), 68);
+    const ChartStationModel usualByInk = layOut(observation, kNorthUp, &store);
+    EXPECT_LE(usualByInk.box.Width(), 57);
+
+    // A narrow symbol leaves no blank beside the circle: rain's dots (ww 61) end where a wide symbol's
+    // bitmap would, and VV stands a pixel before them.
+    observation.visibilityCode = 70;
+    const ChartStationModel narrow = layOut(observation, kNorthUp, &store);
+    const ModelItem& ww = *itemsOf(narrow, ModelElement::PresentWeather).front();
+    const ModelItem& vv = *itemsOf(narrow, ModelElement::Visibility).front();
+    EXPECT_EQ(ww.box.right, -8);
+    EXPECT_LT(ww.box.Width(), FilesOf(sfWeather).width);
+    EXPECT_EQ(vv.box.right, ww.box.left - 1);
+    // The stamp is drawn so that its ink lands on the box.
+    const QRect ink = store.Stamp(sfWeather, 61)->InkBounds();
+    EXPECT_EQ(ww.x1 + ink.left(), ww.box.left);
+    EXPECT_EQ(ww.y1 + ink.top(), ww.box.top);
+
+    // Under a flat CL (6, a single line), h still keeps below the row of TdTd and Nh, so that it never reads
+    // as one number with Nh.
+    observation.lowCloud = 6;
+    const ChartStationModel flat = layOut(observation, kNorthUp, &store);
+    const ModelItem& h = *itemsOf(flat, ModelElement::CloudBase).front();
+    EXPECT_GT(h.box.top, itemsOf(flat, ModelElement::LowCloudAmount).front()->box.bottom);
+    EXPECT_GT(h.box.top, itemsOf(flat, ModelElement::DewPoint).front()->box.bottom);
+    EXPECT_GE(h.box.top, itemsOf(flat, ModelElement::LowCloud).front()->box.bottom + 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <proj.h>
 
 #include <QByteArray>
+#include <QPointF>
 #include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <numbers>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -871,8 +873,9 @@ TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
     ASSERT_EQ(request.stations.size(), 60u);
     const ChartResult result = RenderChart(request, ChartFormat::Svg);
     ASSERT_TRUE(result.errors.empty()) << result.errors.front();
-    // Room kept for a model at the area's edges leaves some 17 of the 60 a place at this size.
-    EXPECT_GE(result.drawn, 17);
+    // Models placed by their symbols' ink, their rows closed up on the middle one, leave 19 of the 60 a place
+    // at this size (17 when the symbols' blank margins counted).
+    EXPECT_GE(result.drawn, 19);
     EXPECT_EQ(result.drawn + result.leftOut, 60);
     std::vector<const StationPlacement*> drawn;
     for (const StationPlacement& placement : result.placements) {
@@ -885,9 +888,10 @@ TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
     }
 }
 
-// SVG and PDF charts draw the symbols from their vector forms in res/, sharp at any scale: no picture of a
-// symbol is embedded, and the models place the vector forms drawn once in the defs.
-TEST(RenderChart, VectorChartsDrawTheSymbolsAsVectors) {
+namespace {
+
+// The Cuban bulletin's stations that have a position.
+ChartRequest cubanStations() {
     ChartRequest request;
     const StationTable table = StationTable::Load("data/stations.tsv");
     for (const BulletinReport& report : ReadBulletinReports(readFile("tests/data/WX.00"))) {
@@ -895,6 +899,15 @@ TEST(RenderChart, VectorChartsDrawTheSymbolsAsVectors) {
         ChartObservation observation = ChartObservationOf(DecodeReport(report.text), table);
         if (!std::isnan(observation.latitude)) request.stations.push_back(observation);
     }
+    return request;
+}
+
+}  // namespace
+
+// SVG and PDF charts draw the symbols from their vector forms in res/, sharp at any scale: no picture of a
+// symbol is embedded, and the models place the vector forms drawn once in the defs.
+TEST(RenderChart, VectorChartsDrawTheSymbolsAsVectors) {
+    const ChartRequest request = cubanStations();
     const ChartResult svg = RenderChart(request, ChartFormat::Svg);
     ASSERT_TRUE(svg.errors.empty()) << svg.errors.front();
     ASSERT_GT(svg.drawn, 0);
@@ -913,6 +926,49 @@ TEST(RenderChart, VectorChartsDrawTheSymbolsAsVectors) {
     const ChartResult pdf = RenderChart(request, ChartFormat::Pdf);
     ASSERT_TRUE(pdf.errors.empty()) << pdf.errors.front();
     EXPECT_EQ(pdf.bytes.find("/Subtype /Image"), std::string::npos);
+}
+
+// The isobars break a pixel round every figure and symbol of a drawn model, so that no line runs through a
+// figure and changes how it reads.
+TEST(RenderChart, IsobarsBreakUnderTheModelsFigures) {
+    const ChartRequest request = cubanStations();
+    const ChartResult result = RenderChart(request, ChartFormat::Svg);
+    ASSERT_TRUE(result.errors.empty()) << result.errors.front();
+    ASSERT_GT(result.isobarLines, 0);
+    std::vector<PixelBox> figures;
+    for (const StationPlacement& placement : result.placements) {
+        if (placement.outcome != StationOutcome::Drawn) continue;
+        figures.insert(figures.end(), placement.footprint.boxes.begin(), placement.footprint.boxes.end());
+    }
+    // The isobars' colour, 0x8C3214 as 0x00BBGGRR.
+    const std::regex isobar("stroke=\"#14328c\"[^>]*>\\s*<polyline[^>]*points=\"([^\"]*)\"");
+    const std::string& svg = result.bytes;
+    int segments = 0;
+    int crossing = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), isobar); it != std::sregex_iterator(); ++it) {
+        std::vector<QPointF> points;
+        std::istringstream text((*it)[1].str());
+        std::string pair;
+        while (text >> pair) {
+            const std::size_t comma = pair.find(',');
+            points.emplace_back(std::stod(pair.substr(0, comma)), std::stod(pair.substr(comma + 1)));
+        }
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            ++segments;
+            // Points every quarter pixel along the segment, none inside a figure.
+            const QPointF step = points[i] - points[i - 1];
+            const int count = static_cast<int>(std::ceil(std::hypot(step.x(), step.y()) * 4)) + 1;
+            for (int k = 0; k <= count; ++k) {
+                const QPointF at = points[i - 1] + step * (static_cast<double>(k) / count);
+                for (const PixelBox& box : figures) {
+                    crossing +=
+                        at.x() > box.left && at.x() < box.right && at.y() > box.top && at.y() < box.bottom;
+                }
+            }
+        }
+    }
+    EXPECT_GT(segments, 20);
+    EXPECT_EQ(crossing, 0);
 }
 
 TEST(RenderChart, AMissingSymbolFileIsReportedOnceInTheLoadersWords) {

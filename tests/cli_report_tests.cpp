@@ -547,6 +547,33 @@ TEST(ChartCli, ChartsTheBulletinsAndListsWhatItCannotPlace) {
     EXPECT_EQ(listed, std::stoul(footer[2].str()));
 }
 
+// --ids writes each drawn station's identifier under its model, inside its group; without it, none.
+TEST(ChartCli, IdsNameEachDrawnModel) {
+    QTemporaryDir scratch;
+    const fs::path svg = fs::path(scratch.path().toStdString()) / "cuba.svg";
+    const std::regex group("<g data-station=\"([0-9]+)\"");
+    for (const bool ids : {false, true}) {
+        std::vector<std::string> args = {"-o", svg.string(), "--date", "2022-03", kCubanBulletins};
+        if (ids) args.insert(args.begin(), "--ids");
+        const CliResult result = runCli(RunChartCli, args, "");
+        ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+        const std::string chart = readFile(svg);
+        // Each group runs (its inner groups with it) to the next station's.
+        std::vector<std::pair<std::string, std::size_t>> starts;
+        for (auto it = std::sregex_iterator(chart.begin(), chart.end(), group); it != std::sregex_iterator();
+             ++it) {
+            starts.emplace_back((*it)[1].str(), static_cast<std::size_t>(it->position()));
+        }
+        ASSERT_GT(starts.size(), 10u);
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const std::size_t end = i + 1 < starts.size() ? starts[i + 1].second : chart.size();
+            const std::string body = chart.substr(starts[i].second, end - starts[i].second);
+            EXPECT_EQ(body.find(">" + starts[i].first + "</text>") != std::string::npos, ids)
+                << starts[i].first;
+        }
+    }
+}
+
 // Of bulletins of several times, one time is drawn, each station once in its current version; the footer
 // counts the rest apart from the models left out for room.
 TEST(ChartCli, DrawsOneTimeWithTheCurrentVersionsOrEveryTimeOnItsOwnPage) {
