@@ -153,6 +153,8 @@ void BM_Ingest(benchmark::State& state) {
     }
     const std::string path = folder() / "ingest.sqlite";
     std::uint64_t reports = 0;
+    // The process's processor time, both threads': on a busy machine the fairer measure.
+    const std::clock_t cpuStart = std::clock();
     for (auto _ : state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
@@ -166,8 +168,10 @@ void BM_Ingest(benchmark::State& state) {
             reports += ingestAll(store, files);
         }
     }
+    const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     state.counters["reports/s"] =
         benchmark::Counter(static_cast<double>(reports), benchmark::Counter::kIsRate);
+    state.counters["reports/cpu-s"] = static_cast<double>(reports) / cpuSeconds;
     for (const std::string& file : files) std::filesystem::remove(file);
 }
 BENCHMARK(BM_Ingest)
@@ -176,6 +180,7 @@ BENCHMARK(BM_Ingest)
     ->Args({2000, 25, 0})
     ->Args({2000, 25, 1})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // What making the big store measured, and its size per million observations.
