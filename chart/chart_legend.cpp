@@ -103,12 +103,20 @@ ChartLegend LayOutLegend(const LegendWording& wording, const MapView& view, cons
                          const std::vector<ChartObservation>& stations, double modelReach,
                          const TextMetrics& metrics) {
     ChartLegend legend;
-    const double lineHeight = metrics.Height();
+    // An SVG viewer without the font takes a wider fallback; texts are measured in the wider of the two, so
+    // that the legend holds them in any.
+    QFont wide = CanvasFont();
+    wide.setFamily(QStringLiteral("DejaVu Sans"));
+    const TextMetrics fallback(wide);
+    const auto advance = [&](const QString& text) {
+        return static_cast<double>(std::max(metrics.Advance(text), fallback.Advance(text)));
+    };
+    const double lineHeight = std::max(metrics.Height(), fallback.Height());
     double y = 0;
     double width = 0;
     const auto addText = [&](double x, double top, const QString& text) {
         legend.texts.push_back({QPointF(x, top), text});
-        width = std::max(width, x + metrics.Advance(text));
+        width = std::max(width, x + advance(text));
     };
     for (const QString& line : wording.figures) {
         addText(0, y, line);
@@ -117,7 +125,7 @@ ChartLegend LayOutLegend(const LegendWording& wording, const MapView& view, cons
 
     // The wind samples stand on one row after their heading, each symbol with its speed beside it.
     addText(0, y + (kChartBarb.staffLength - lineHeight) / 2, wording.wind);
-    double x = metrics.Advance(wording.wind) + kSampleGap;
+    double x = advance(wording.wind) + kSampleGap;
     for (const int knots : kSampleKnots) {
         const std::vector<BarbLine> lines = WindBarbLines(knots, -90, 0, 0, kChartBarb);
         double left = std::numeric_limits<double>::infinity();
@@ -134,7 +142,7 @@ ChartLegend LayOutLegend(const LegendWording& wording, const MapView& view, cons
             legend.windLines.emplace_back(line.x1 + dx, line.y1 + dy, line.x2 + dx, line.y2 + dy);
         const QString speed = QString::number(knots);
         addText(x + (right - left) + kLabelGap, y + (kChartBarb.staffLength - lineHeight) / 2, speed);
-        x += (right - left) + kLabelGap + metrics.Advance(speed) + kSampleGap;
+        x += (right - left) + kLabelGap + advance(speed) + kSampleGap;
     }
     y += std::max<double>(kChartBarb.staffLength, lineHeight) + kRowGap;
 
@@ -148,7 +156,7 @@ ChartLegend LayOutLegend(const LegendWording& wording, const MapView& view, cons
     }
     // The bar's row: room for the longest bar and a label as wide as any it can have.
     const double barRowTop = y;
-    width = std::max(width, kMostBarPixels + kLabelGap + metrics.Advance(QStringLiteral("50000 km")));
+    width = std::max(width, kMostBarPixels + 2 * kLabelGap + advance(QStringLiteral("50000 km")));
     y += lineHeight;
 
     const double boxWidth = std::ceil(width) + 2 * kPadding;
@@ -196,8 +204,9 @@ ChartLegend LayOutLegend(const LegendWording& wording, const MapView& view, cons
         if (km > 0 && pixels > 0 && pixels <= kMostBarPixels * 1.05) {
             legend.scaleBar = QLineF(barStart, moved(barStart, pixels, 0));
             legend.scaleBarKm = km;
-            legend.texts.push_back({QPointF(std::ceil(barStart.x() + pixels) + kLabelGap, top + barRowTop),
-                                    QString::number(km, 'g', 10) + QStringLiteral(" km")});
+            legend.texts.push_back(
+                {QPointF(std::ceil(barStart.x() + pixels) + 2 * kLabelGap, top + barRowTop),
+                 QString::number(km, 'g', 10) + QStringLiteral(" km")});
         }
     }
     return legend;

@@ -53,7 +53,8 @@ double RoundScaleKm(double mostKm);
 /// Lays out the legend in the corner of the frame where the fewest stations have their point within
 /// `modelReach` pixels of it (so the fewest models are lost under it), kept a few pixels inside the frame,
 /// with a scale bar measured where it is drawn: the bar's ends turned back into positions and their
-/// geodesic distance. Nothing (an empty box) where the legend does not fit in the frame.
+/// geodesic distance. Texts are measured in the wider of `metrics` (CanvasFont's) and its SVG fallback.
+/// Nothing (an empty box) where the legend does not fit in the frame.
 ChartLegend LayOutLegend(const LegendWording& wording, const MapView& view, const MapProjection& projection,
                          const std::vector<ChartObservation>& stations, double modelReach,
                          const TextMetrics& metrics);

@@ -1,7 +1,9 @@
 // The chart's legend (what it says, where it goes, its scale bar) and charts drawn enlarged for big outputs.
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -103,13 +105,18 @@ TEST(ChartLegend, ItsItemsAreLaidOutInItsBox) {
         QString::number(legend.scaleBarKm) + QStringLiteral(" km"),
     };
     ASSERT_EQ(legend.texts.size(), expected.size());
+    // Measured in the chart's font and in the wider fallback an SVG viewer may take for it.
+    QFont fallbackFont = CanvasFont();
+    fallbackFont.setFamily(QStringLiteral("DejaVu Sans"));
     const TextMetrics metrics(CanvasFont());
+    const TextMetrics fallback(fallbackFont);
     std::vector<PixelBox> boxes;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const LegendText& text = legend.texts[i];
         EXPECT_EQ(text.text, expected[i]) << i;
-        const PixelBox box{text.topLeft.x(), text.topLeft.y(), text.topLeft.x() + metrics.Advance(text.text),
-                           text.topLeft.y() + metrics.Height()};
+        const int advance = std::max(metrics.Advance(text.text), fallback.Advance(text.text));
+        const PixelBox box{text.topLeft.x(), text.topLeft.y(), text.topLeft.x() + advance,
+                           text.topLeft.y() + std::max(metrics.Height(), fallback.Height())};
         EXPECT_TRUE(legend.box.Contains(box)) << text.text.toStdString();
         for (const PixelBox& other : boxes) EXPECT_FALSE(other.Overlaps(box)) << text.text.toStdString();
         boxes.push_back(box);
@@ -124,6 +131,9 @@ TEST(ChartLegend, ItsItemsAreLaidOutInItsBox) {
     EXPECT_FALSE(legend.scaleBar.isNull());
     EXPECT_TRUE(legend.box.Contains(PixelBox{legend.scaleBar.x1(), legend.scaleBar.y1() - 4,
                                              legend.scaleBar.x2(), legend.scaleBar.y2() + 1}));
+
+    for (const AnalysisMark& mark : layout.result.analysisMarks)
+        EXPECT_FALSE(mark.box.Overlaps(legend.box)) << "a label under the legend: " << mark.text;
 
     // Without isobars the legend names none, and without asking there is no legend.
     request.analysis.isobarIntervalHpa.reset();
