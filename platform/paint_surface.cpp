@@ -301,7 +301,7 @@ void PaintSurface::Stamp(QPointF topLeft, const StampImage& image) {
     if (p == nullptr || image.Empty()) return;
     // A bitmap in a vector picture is a blur of 72 ppi when printed or zoomed; its vector form, where the
     // symbol has one, is sharp at any scale. The raster keeps the bitmap, exact at its own size, unless drawn
-    // enlarged.
+    // scaled.
     if (m_device->format == SurfaceFormat::Svg && image.HasOutline()) {
         Device& d = *m_device;
         d.closeSvgRun();
@@ -309,8 +309,8 @@ void PaintSurface::Stamp(QPointF topLeft, const StampImage& image) {
                      "\" y=\"" + number(topLeft.y()) + "\"/>\n";
         return;
     }
-    const bool enlarged = m_device->format == SurfaceFormat::Png && m_device->scale > 1;
-    if ((m_device->format == SurfaceFormat::Pdf || enlarged) && image.HasOutline()) {
+    const bool scaled = m_device->format == SurfaceFormat::Png && m_device->scale != 1;
+    if ((m_device->format == SurfaceFormat::Pdf || scaled) && image.HasOutline()) {
         p->save();
         p->setRenderHint(QPainter::Antialiasing, true);
         image.DrawOutline(*p, topLeft);
