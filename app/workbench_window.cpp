@@ -224,7 +224,9 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent) : QMainWindow(parent) {
     splitter->addWidget(mapSide);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({500, 1000});
+    // The chart gets half the window; the list and the station panel a quarter each.
+    const int listWidth = size.width() * 27 / 100;
+    splitter->setSizes({listWidth, size.width() - listWidth});
     setCentralWidget(splitter);
 
     m_panel = new StationPanel(m_observations, this);
@@ -233,7 +235,7 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent) : QMainWindow(parent) {
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     dock->setWidget(m_panel);
     addDockWidget(Qt::RightDockWidgetArea, dock);
-    resizeDocks({dock}, {450}, Qt::Horizontal);
+    resizeDocks({dock}, {size.width() * 23 / 100}, Qt::Horizontal);
 
     m_status = new QLabel(this);
     // A normal widget, so that a message (what could not be read) takes its place for a while.
