@@ -661,7 +661,8 @@ ChartLayout LayOutChart(const ChartRequest& request, ChartCache* cache) {
         positions.reserve(request.stations.size());
         for (const ChartObservation& station : request.stations)
             positions.push_back({station.longitude, station.latitude});
-        const std::optional<ChartArea> fitted = FitArea(positions);
+        // The map is fitted to the stations alone: the view keeps the room the models at its edges need.
+        const std::optional<ChartArea> fitted = EnclosingArea(positions);
         if (!fitted) {
             result.errors.push_back("no station has a known position, so the chart needs an area");
             return layout;
