@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -401,18 +402,20 @@ DeclutterModel footprintOf(const ChartStationModel& model, const StationPlacemen
 }
 
 // How complete a report is, counted from its values alone, without laying out its model: how thinning ranks
-// the stations of a cell. The wind counts once.
+// the stations of a cell. Its main elements count, each once, as ShownElements counts them on the model.
 int valuesReported(const ChartObservation& station) {
-    int count = station.windDirectionDegrees || station.windSpeedKnots ? 1 : 0;
-    for (const std::optional<double>* value : {&station.airTemperatureC, &station.dewPointC,
-                                               &station.seaLevelPressureHpa, &station.pressureChangeHpa})
-        count += value->has_value() ? 1 : 0;
-    for (const std::optional<int>* value :
-         {&station.visibilityCode, &station.tendency, &station.presentWeather, &station.pastWeather1,
-          &station.pastWeather2, &station.totalCloudOktas, &station.lowCloud, &station.middleCloud,
-          &station.highCloud, &station.lowCloudAmount, &station.cloudBaseCode})
-        count += value->has_value() ? 1 : 0;
-    return count;
+    const auto any = [](std::initializer_list<bool> present) {
+        return std::any_of(present.begin(), present.end(), [](bool p) { return p; }) ? 1 : 0;
+    };
+    return any({station.totalCloudOktas.has_value()}) +
+           any({station.windDirectionDegrees.has_value(), station.windSpeedKnots.has_value()}) +
+           any({station.airTemperatureC.has_value()}) + any({station.dewPointC.has_value()}) +
+           any({station.seaLevelPressureHpa.has_value()}) +
+           any({station.pressureChangeHpa.has_value(), station.tendency.has_value()}) +
+           any({station.presentWeather.has_value(), station.pastWeather1.has_value(),
+                station.pastWeather2.has_value()}) +
+           any({station.lowCloud.has_value(), station.middleCloud.has_value(), station.highCloud.has_value(),
+                station.lowCloudAmount.has_value(), station.cloudBaseCode.has_value()});
 }
 
 // Which of the stations inside the frame (by index, ascending) get a model laid out. Two stations in one
@@ -703,7 +706,8 @@ ChartLayout LayOutChart(const ChartRequest& request, ChartCache* cache) {
         positions.reserve(request.stations.size());
         for (const ChartObservation& station : request.stations)
             positions.push_back({station.longitude, station.latitude});
-        const std::optional<ChartArea> fitted = FitArea(positions);
+        // The map is fitted to the stations alone: the view keeps the room the models at its edges need.
+        const std::optional<ChartArea> fitted = EnclosingArea(positions);
         if (!fitted) {
             result.errors.push_back("no station has a known position, so the chart needs an area");
             return layout;

@@ -69,7 +69,8 @@ struct ChartRequest {
     /// The observations, in input order: where two station models would collide, the more complete report
     /// is drawn (of equals, the one with fewer neighbours, then the earlier one).
     std::vector<ChartObservation> stations;
-    /// The area to show; without it the area is fitted to the stations (FitArea).
+    /// The area to show; without it the area is fitted to the stations (EnclosingArea), with room round it
+    /// for the models at its edges.
     std::optional<ChartArea> area;
     /// A PROJ string or CRS for the map; without it DefaultProjection(area).
     std::optional<std::string> projection;

@@ -111,7 +111,12 @@ std::variant<ChartArea, std::string> ParseArea(std::string_view text) {
     return area;
 }
 
-std::optional<ChartArea> FitArea(const std::vector<GeoPoint>& positions) {
+namespace {
+
+// The least area holding every position with `marginFraction` of its size (at least `leastMarginDegrees`)
+// round it and at least the least fitted size.
+std::optional<ChartArea> areaAround(const std::vector<GeoPoint>& positions, double marginFraction,
+                                    double leastMarginDegrees) {
     std::vector<double> lons;
     double south = 90;
     double north = -90;
@@ -137,11 +142,11 @@ std::optional<ChartArea> FitArea(const std::vector<GeoPoint>& positions) {
         }
     }
 
-    const double latMargin = std::max(kLeastMarginDegrees, kMarginFraction * (north - south));
+    const double latMargin = std::max(leastMarginDegrees, marginFraction * (north - south));
     const auto [fittedSouth, fittedNorth] =
         atLeast(south - latMargin, north + latMargin, kLeastFittedLatitudes, -90, 90);
 
-    const double lonMargin = std::max(kLeastMarginDegrees, kMarginFraction * span);
+    const double lonMargin = std::max(leastMarginDegrees, marginFraction * span);
     const auto [low, high] =
         atLeast(west - lonMargin, west + span + lonMargin, kLeastFittedLongitudes, -1e9, 1e9);
     if (high - low >= 360) return ChartArea{-180, 180, fittedSouth, fittedNorth};
@@ -149,4 +154,14 @@ std::optional<ChartArea> FitArea(const std::vector<GeoPoint>& positions) {
     double fittedEast = wrapped(high);
     if (fittedEast == -180) fittedEast = 180;
     return ChartArea{fittedWest, fittedEast, fittedSouth, fittedNorth};
+}
+
+}  // namespace
+
+std::optional<ChartArea> FitArea(const std::vector<GeoPoint>& positions) {
+    return areaAround(positions, kMarginFraction, kLeastMarginDegrees);
+}
+
+std::optional<ChartArea> EnclosingArea(const std::vector<GeoPoint>& positions) {
+    return areaAround(positions, 0, 0);
 }

@@ -43,6 +43,11 @@ std::variant<ChartArea, std::string> ParseArea(std::string_view text);
 /// narrower. Positions that are not numbers or off the globe are passed over; nothing when none is left.
 std::optional<ChartArea> FitArea(const std::vector<GeoPoint>& positions);
 
+/// The least area that holds every position, without FitArea's margin, and otherwise as FitArea: what a
+/// chart fitted to its stations shows, the room its station models need round the stations being left to
+/// the view, in pixels, so that none of the picture goes to an empty band of degrees.
+std::optional<ChartArea> EnclosingArea(const std::vector<GeoPoint>& positions);
+
 inline constexpr double kLeastFittedLatitudes = 6.0;
 inline constexpr double kLeastFittedLongitudes = 8.0;
 

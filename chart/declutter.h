@@ -30,7 +30,7 @@ struct DeclutterModel {
     double y = 0.0;
     PixelBox box;              ///< the whole model
     ModelFootprint footprint;  ///< its parts, already moved to the station point
-    int priority = 0;          ///< higher is placed first: the number of elements the model shows
+    int priority = 0;          ///< higher is placed first: the main elements the model shows (ShownElements)
 };
 
 /// Chooses the models to draw: the most complete reports first (higher priority; equal ones in input order),

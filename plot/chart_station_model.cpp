@@ -40,9 +40,10 @@ struct Slot {
 };
 
 // The arrangement around the station circle, whose 11 x 11 stamp covers -5 to 5 on both axes. The columns
-// left and right of it keep 3 pixels clear of it, room for a calm's circle; texts are placed by their
-// figures, which are the font's cap height tall, and symbols by their ink when the symbol files are at hand
-// (by their whole bitmap otherwise). The cloud symbols are centred on the circle's middle column.
+// left and right of it keep 2 pixels clear of it (a pixel more round a calm's circle, kCalmClearance), so
+// that they read apart from it and the model stays narrow enough for its neighbours; texts are placed by
+// their figures, which are the font's cap height tall, and symbols by their ink when the symbol files are at
+// hand (by their whole bitmap otherwise). The cloud symbols are centred on the circle's middle column.
 constexpr std::array<Slot, 16> kSlots = {{
     {ModelElement::CloudCover, -5, -5, Anchor::TopLeft, kCloudColor},
     {ModelElement::AutomaticMark, 0.5, 6, Anchor::TopCentre, kCloudColor},
@@ -52,23 +53,23 @@ constexpr std::array<Slot, 16> kSlots = {{
     {ModelElement::LowCloud, 0.5, 6, Anchor::TopCentre, kCloudColor},
     // Where h goes without CL; with CL it hangs under CL.
     {ModelElement::CloudBase, 0.5, 21, Anchor::TopCentre, kCloudColor},
-    {ModelElement::LowCloudAmount, 9, 6, Anchor::TopLeft, kCloudColor},
-    {ModelElement::PresentWeather, -8, 0, Anchor::MiddleRight, kWeatherColor},
+    {ModelElement::LowCloudAmount, 8, 6, Anchor::TopLeft, kCloudColor},
+    {ModelElement::PresentWeather, -7, 0, Anchor::MiddleRight, kWeatherColor},
     // Where VV goes without ww: a narrow symbol's width clear of the column of TT and TdTd, so that the three
     // figures do not read as one column; with ww it stands just left of it.
-    {ModelElement::Visibility, -16, 0, Anchor::MiddleRight, kWeatherColor},
+    {ModelElement::Visibility, -15, 0, Anchor::MiddleRight, kWeatherColor},
     // The rows above and below the middle one: beside the circle's top and bottom edges when nothing in the
     // middle row (ww, VV, ppp, a) reaches higher or lower, else clear of it (kRowGap).
-    {ModelElement::AirTemperature, -8, -5, Anchor::BottomRight, kTemperatureColor},
-    {ModelElement::DewPoint, -8, 6, Anchor::TopRight, kDewPointColor},
-    {ModelElement::SeaLevelPressure, 9, -5, Anchor::BottomLeft, kPressureColor},
-    {ModelElement::PressureChange, 9, 0, Anchor::MiddleLeft, kPressureColor},
+    {ModelElement::AirTemperature, -7, -5, Anchor::BottomRight, kTemperatureColor},
+    {ModelElement::DewPoint, -7, 6, Anchor::TopRight, kDewPointColor},
+    {ModelElement::SeaLevelPressure, 8, -5, Anchor::BottomLeft, kPressureColor},
+    {ModelElement::PressureChange, 8, 0, Anchor::MiddleLeft, kPressureColor},
     // Where the tendency goes without ppp; with ppp it follows ppp's figures.
-    {ModelElement::Tendency, 9, 0, Anchor::MiddleLeft, kPressureColor},
+    {ModelElement::Tendency, 8, 0, Anchor::MiddleLeft, kPressureColor},
     // W1 is centred on Nh's row, and kept clear of the middle row.
-    {ModelElement::PastWeather1, 14, 9, Anchor::MiddleLeft, kWeatherColor},
+    {ModelElement::PastWeather1, 13, 9, Anchor::MiddleLeft, kWeatherColor},
     // Where W2 goes without W1 (never: W1 is drawn whenever W2 is); with W1 it follows W1.
-    {ModelElement::PastWeather2, 28, 9, Anchor::MiddleLeft, kWeatherColor},
+    {ModelElement::PastWeather2, 27, 9, Anchor::MiddleLeft, kWeatherColor},
 }};
 
 // Parts read with a neighbour, placed against it when it is drawn, a pixel apart, so that no blank of a
@@ -100,6 +101,11 @@ constexpr double kCircleCentre = 0.5;  // the middle of the station pixel
 constexpr double kMarkHalfWidth = 3;
 constexpr double kMarkHeight = 3;
 constexpr double kBelowMarkShift = 5;
+// The circle drawn for a calm reaches 3 pixels past the station circle's sides: the columns beside it step a
+// pixel further out, each side its own way, so that the ring keeps a blank pixel from them.
+constexpr double kCalmClearance = 1;
+constexpr double kCircleLeft = -5;
+constexpr double kCircleRight = 6;
 
 // Parts that keep their places together when the wind symbol moves one of them: the figure and what it is
 // read with.
@@ -286,6 +292,7 @@ class ModelBuilder {
         item.x1 = centre;
         item.y1 = centre;
         item.r = radius;
+        if (element == ModelElement::Calm) m_calm = true;
         add(std::move(item));
     }
 
@@ -400,6 +407,8 @@ class ModelBuilder {
             }
         }
         if (element == ModelElement::LowCloud || element == ModelElement::CloudBase) slot.y += m_belowShift;
+        if (m_calm && slot.x < kCircleLeft) slot.x -= kCalmClearance;
+        if (m_calm && slot.x > kCircleRight) slot.x += kCalmClearance;
         return slot;
     }
 
@@ -439,6 +448,7 @@ class ModelBuilder {
     const TextMetrics& m_metrics;
     SymbolStore* m_symbols;
     double m_belowShift;
+    bool m_calm = false;  // a calm's circle is drawn round the station
     ChartStationModel m_model;
 };
 
@@ -617,13 +627,42 @@ ChartStationModel LayOutChartStationModel(const ChartObservation& observation, c
 }
 
 int ShownElements(const ChartStationModel& model) {
+    // The main element each part stands for; the parts that stand for none map to nothing.
+    const auto mainElementOf = [](ModelElement element) -> std::optional<ModelElement> {
+        switch (element) {
+            case ModelElement::CloudCover:
+            case ModelElement::AirTemperature:
+            case ModelElement::DewPoint:
+            case ModelElement::SeaLevelPressure:
+                return element;
+            case ModelElement::Wind:
+            case ModelElement::Calm:
+                return ModelElement::Wind;
+            case ModelElement::PressureChange:
+            case ModelElement::Tendency:
+                return ModelElement::PressureChange;
+            case ModelElement::PresentWeather:
+            case ModelElement::PastWeather1:
+            case ModelElement::PastWeather2:
+                return ModelElement::PresentWeather;
+            case ModelElement::LowCloud:
+            case ModelElement::MiddleCloud:
+            case ModelElement::HighCloud:
+            case ModelElement::LowCloudAmount:
+            case ModelElement::CloudBase:
+                return ModelElement::LowCloud;
+            case ModelElement::Visibility:
+            case ModelElement::StationMark:
+            case ModelElement::AutomaticMark:
+            case ModelElement::StationId:
+                break;
+        }
+        return std::nullopt;
+    };
     std::vector<ModelElement> seen;
     for (const ModelItem& item : model.items) {
-        if (item.element == ModelElement::StationMark || item.element == ModelElement::AutomaticMark ||
-            item.element == ModelElement::StationId) {
-            continue;
-        }
-        if (std::find(seen.begin(), seen.end(), item.element) == seen.end()) seen.push_back(item.element);
+        const std::optional<ModelElement> main = mainElementOf(item.element);
+        if (main && std::find(seen.begin(), seen.end(), *main) == seen.end()) seen.push_back(*main);
     }
     return static_cast<int>(seen.size());
 }

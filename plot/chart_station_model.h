@@ -112,6 +112,9 @@ ChartStationModel LayOutChartStationModel(const ChartObservation& observation, c
 /// The pixel size of the font the chart model's figures are drawn in.
 inline constexpr int kChartModelFontPixels = 9;
 
-/// How many of the observation's values the model shows (each element once, the wind once; the station
-/// mark and identifier are no values): the measure of a report's completeness that decluttering ranks by.
+/// How many of the model's main elements it shows, the measure of a report's completeness that decluttering
+/// ranks by: N, the wind (dd ff, a calm too), TT, TdTd, PPP, the change (ppp or a), the weather (ww or W1W2)
+/// and the clouds (CL, CM, CH, Nh or h), each counted once. VV, which nearly every report gives, and the
+/// second figure of a pair count nothing, so that a report lacking only those ranks with a whole one; the
+/// station mark and identifier are no values.
 int ShownElements(const ChartStationModel& model);

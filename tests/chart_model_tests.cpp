@@ -85,7 +85,8 @@ struct Place {
 };
 
 TEST(ChartStationModel, EachPartGoesToItsPlaceAroundTheStationCircle) {
-    // Without a wind symbol, every part stays on its place.
+    // Without a wind symbol, every part stays on its place; by the symbols' whole bitmaps, the left column
+    // keeps a pixel further out, clear of the cloud symbols' bitmaps.
     ChartObservation observation = everything();
     observation.windDirectionDegrees.reset();
     const ChartStationModel model = layOut(observation);
@@ -106,18 +107,18 @@ TEST(ChartStationModel, EachPartGoesToItsPlaceAroundTheStationCircle) {
          0,
          {},
          61},
-        {ModelElement::PastWeather1, "W1 lower right", ModelShape::Stamp, 14, 27, 7, 20, none, 0, {}, 6},
-        {ModelElement::PastWeather2, "W2 after W1", ModelShape::Stamp, 28, 41, 7, 20, none, 0, {}, 5},
+        {ModelElement::PastWeather1, "W1 lower right", ModelShape::Stamp, 13, 26, 7, 20, none, 0, {}, 6},
+        {ModelElement::PastWeather2, "W2 after W1", ModelShape::Stamp, 27, 40, 7, 20, none, 0, {}, 5},
         {ModelElement::AirTemperature, "TT upper left, clear of ww", ModelShape::Text, none, -8, none, -12,
          none, kDarkRed, "26", 0},
         {ModelElement::DewPoint, "TdTd lower left, clear of ww", ModelShape::Text, none, -8, 12, none, none,
          kDarkBlue, "21", 0},
-        {ModelElement::SeaLevelPressure, "PPP upper right, clear of a", ModelShape::Text, 9, none, none, -8,
+        {ModelElement::SeaLevelPressure, "PPP upper right, clear of a", ModelShape::Text, 8, none, none, -8,
          none, kGreen, "155", 0},
-        {ModelElement::PressureChange, "ppp right", ModelShape::Text, 9, none, none, none, 0, kGreen, "+12",
+        {ModelElement::PressureChange, "ppp right", ModelShape::Text, 8, none, none, none, 0, kGreen, "+12",
          0},
         {ModelElement::Visibility, "VV far left", ModelShape::Text, none, -30, none, none, 0, kGrey, "70", 0},
-        {ModelElement::LowCloudAmount, "Nh right of CL, clear of a", ModelShape::Text, 9, none, 8, none, none,
+        {ModelElement::LowCloudAmount, "Nh right of CL, clear of a", ModelShape::Text, 8, none, 8, none, none,
          kDarkGrey, "3", 0},
         {ModelElement::CloudBase, "h under CL", ModelShape::Text, none, none, 21, none, none, kDarkGrey, "6",
          0},
@@ -635,10 +636,69 @@ TEST(ChartStationModel, TheStationsIdentifierGoesUnderTheModel) {
     }
 }
 
+// A report's completeness is the main elements its model shows, each once: VV and a missing second figure
+// of a pair do not make a report rank below another.
+TEST(ChartStationModel, CompletenessCountsTheMainElements) {
+    SymbolStore store;
+    const struct {
+        const char* name;
+        void (*change)(ChartObservation&);
+        int shown;
+    } rows[] = {
+        {"every value", [](ChartObservation&) {}, 8},
+        {"without VV", [](ChartObservation& o) { o.visibilityCode.reset(); }, 8},
+        {"without W2", [](ChartObservation& o) { o.pastWeather2.reset(); }, 8},
+        {"a without ppp", [](ChartObservation& o) { o.pressureChangeHpa.reset(); }, 8},
+        {"CL alone of the clouds",
+         [](ChartObservation& o) {
+             o.middleCloud.reset();
+             o.highCloud.reset();
+             o.lowCloudAmount.reset();
+             o.cloudBaseCode.reset();
+         },
+         8},
+        {"a calm is a wind", [](ChartObservation& o) { o.windSpeedKnots = 0; }, 8},
+        {"no cloud figures",
+         [](ChartObservation& o) {
+             o.lowCloud.reset();
+             o.middleCloud.reset();
+             o.highCloud.reset();
+             o.lowCloudAmount.reset();
+             o.cloudBaseCode.reset();
+         },
+         7},
+        {"no weather",
+         [](ChartObservation& o) {
+             o.presentWeather.reset();
+             o.pastWeather1.reset();
+             o.pastWeather2.reset();
+         },
+         7},
+        {"no change",
+         [](ChartObservation& o) {
+             o.pressureChangeHpa.reset();
+             o.tendency.reset();
+         },
+         7},
+        {"TT, TdTd and the wind missing",
+         [](ChartObservation& o) {
+             o.airTemperatureC.reset();
+             o.dewPointC.reset();
+             o.windSpeedKnots.reset();
+         },
+         5},
+    };
+    for (const auto& row : rows) {
+        ChartObservation observation = everything();
+        row.change(observation);
+        EXPECT_EQ(ShownElements(layOut(observation, kNorthUp, &store)), row.shown) << row.name;
+    }
+}
+
 // The whole model, every figure reported, fits a box of 82 x 63 pixels (it was 103 x 66) by the symbols'
 // bitmaps; without VV and W2, which most reports lack, 68 across. On the chart the symbols are placed by
-// their ink, the figures read with them close up, and the rows above and below close up on the middle row:
-// 57 across, the whole model 68 x 41.
+// their ink, the figures read with them close up, the rows above and below close up on the middle row, and
+// the columns beside the circle keep 2 pixels from it: 55 across, the whole model 66 x 41.
 TEST(ChartStationModel, TheModelIsCompact) {
     SymbolStore store;
     ChartObservation observation = everything();
@@ -647,14 +707,14 @@ TEST(ChartStationModel, TheModelIsCompact) {
     EXPECT_LE(full.box.Width(), 82);
     EXPECT_LE(full.box.Height(), 63);
     const ChartStationModel fullByInk = layOut(observation, kNorthUp, &store);
-    EXPECT_LE(fullByInk.box.Width(), 68);
+    EXPECT_LE(fullByInk.box.Width(), 66);
     EXPECT_LE(fullByInk.box.Height(), 41);
     observation.visibilityCode.reset();
     observation.pastWeather2.reset();
     const ChartStationModel usual = layOut(observation);
     EXPECT_LE(usual.box.Width(), 68);
     const ChartStationModel usualByInk = layOut(observation, kNorthUp, &store);
-    EXPECT_LE(usualByInk.box.Width(), 57);
+    EXPECT_LE(usualByInk.box.Width(), 55);
 
     // A narrow symbol leaves no blank beside the circle: rain's dots (ww 61) end where a wide symbol's
     // bitmap would, and VV stands a pixel before them.
@@ -662,13 +722,28 @@ TEST(ChartStationModel, TheModelIsCompact) {
     const ChartStationModel narrow = layOut(observation, kNorthUp, &store);
     const ModelItem& ww = *itemsOf(narrow, ModelElement::PresentWeather).front();
     const ModelItem& vv = *itemsOf(narrow, ModelElement::Visibility).front();
-    EXPECT_EQ(ww.box.right, -8);
+    EXPECT_EQ(ww.box.right, -7);
     EXPECT_LT(ww.box.Width(), FilesOf(sfWeather).width);
     EXPECT_EQ(vv.box.right, ww.box.left - 1);
     // The stamp is drawn so that its ink lands on the box.
     const QRect ink = store.Stamp(sfWeather, 61)->InkBounds();
     EXPECT_EQ(ww.x1 + ink.left(), ww.box.left);
     EXPECT_EQ(ww.y1 + ink.top(), ww.box.top);
+    // The columns keep 2 pixels clear of the station circle, a pixel more round a calm's circle, which
+    // reaches 3 past it: ww's ink and ppp's figures stand apart from the ring.
+    ChartObservation calm = observation;
+    calm.windSpeedKnots = 0;
+    const ChartStationModel ringed = layOut(calm, kNorthUp, &store);
+    ASSERT_EQ(itemsOf(ringed, ModelElement::Calm).size(), 1u);
+    const PixelBox ring = itemsOf(ringed, ModelElement::Calm).front()->box;
+    EXPECT_EQ(itemsOf(ringed, ModelElement::PresentWeather).front()->box.right, -8);
+    EXPECT_EQ(itemsOf(ringed, ModelElement::PressureChange).front()->box.left, 9);
+    for (const ModelElement beside : {ModelElement::PresentWeather, ModelElement::PressureChange,
+                                      ModelElement::AirTemperature, ModelElement::SeaLevelPressure}) {
+        EXPECT_FALSE(itemsOf(ringed, beside).front()->box.Overlaps(ring)) << static_cast<int>(beside);
+    }
+    EXPECT_EQ(itemsOf(narrow, ModelElement::PressureChange).front()->box.left, 8);
+    EXPECT_EQ(itemsOf(narrow, ModelElement::AirTemperature).front()->box.right, -7);
 
     // Under a flat CL (6, a single line), h still keeps below the row of TdTd and Nh, so that it never reads
     // as one number with Nh.

@@ -24,6 +24,7 @@
 
 #include "chart/chart.h"
 #include "chart/chart_area.h"
+#include "chart/chart_layout.h"
 #include "chart/chart_observation_of.h"
 #include "chart/declutter.h"
 #include "chart/geo_clip.h"
@@ -125,6 +126,30 @@ TEST(FitArea, HoldsEveryStationWithAMarginAndAMinimumSize) {
     };
     for (const FitCase& row : rows) {
         const std::optional<ChartArea> fitted = FitArea(row.positions);
+        ASSERT_EQ(fitted.has_value(), row.area.has_value()) << row.name;
+        if (!fitted) continue;
+        EXPECT_NEAR(fitted->west, row.area->west, 1e-9) << row.name;
+        EXPECT_NEAR(fitted->east, row.area->east, 1e-9) << row.name;
+        EXPECT_NEAR(fitted->south, row.area->south, 1e-9) << row.name;
+        EXPECT_NEAR(fitted->north, row.area->north, 1e-9) << row.name;
+        EXPECT_FALSE(AreaProblem(*fitted).has_value()) << row.name;
+    }
+}
+
+// The area a chart is fitted to: the stations' own extent, no margin, the same least size.
+TEST(EnclosingArea, HoldsEveryStationAndNoMoreBeyondTheLeastSize) {
+    const FitCase rows[] = {
+        {"one station gets a regional map around it", {{-80, 22}}, ChartArea{-84, -76, 19, 25}},
+        {"no margin round a wide spread", {{0, 10}, {30, 30}}, ChartArea{0, 30, 10, 30}},
+        {"a long, narrow island keeps its length, the least height round it",
+         {{-85, 21.9}, {-74.2, 20.1}, {-80, 23.1}},
+         ChartArea{-85, -74.2, 18.6, 24.6}},
+        {"the short way across the antimeridian", {{170, 50}, {-170, 60}}, ChartArea{170, -170, 50, 60}},
+        {"latitudes stop at the pole", {{0, 89}, {10, 85}}, ChartArea{0, 10, 84, 90}},
+        {"nothing usable, no area", {{kNaN, kNaN}, {0, -91}}, {}},
+    };
+    for (const FitCase& row : rows) {
+        const std::optional<ChartArea> fitted = EnclosingArea(row.positions);
         ASSERT_EQ(fitted.has_value(), row.area.has_value()) << row.name;
         if (!fitted) continue;
         EXPECT_NEAR(fitted->west, row.area->west, 1e-9) << row.name;
@@ -873,9 +898,11 @@ TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
     ASSERT_EQ(request.stations.size(), 60u);
     const ChartResult result = RenderChart(request, ChartFormat::Svg);
     ASSERT_TRUE(result.errors.empty()) << result.errors.front();
-    // Models placed by their symbols' ink, their rows closed up on the middle one, leave 19 of the 60 a place
-    // at this size (17 when the symbols' blank margins counted).
-    EXPECT_GE(result.drawn, 19);
+    // Models placed by their symbols' ink, their rows closed up on the middle one and their columns 2 pixels
+    // from the circle, ranked by their main elements, on a map fitted to the stations with room round them
+    // for the models alone, leave 27 of the 60 a place at this size (19 with the columns a pixel further out,
+    // ranked by every element, on a map with a tenth of its size to spare on each side).
+    EXPECT_GE(result.drawn, 27);
     EXPECT_EQ(result.drawn + result.leftOut, 60);
     std::vector<const StationPlacement*> drawn;
     for (const StationPlacement& placement : result.placements) {
@@ -885,6 +912,22 @@ TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
             EXPECT_GE(std::hypot(other->x - placement.x, other->y - placement.y), 30);
         }
         drawn.push_back(&placement);
+    }
+    // Nor does a wind symbol cross a figure or symbol of its own model.
+    const ChartLayout layout = LayOutChart(request);
+    ASSERT_EQ(layout.models.size(), static_cast<std::size_t>(result.drawn));
+    for (const ChartPlacedModel& placed : layout.models) {
+        for (const ModelItem& wind : placed.model.items) {
+            if (wind.element != ModelElement::Wind) continue;
+            for (const ModelItem& part : placed.model.items) {
+                if (part.element == ModelElement::Wind || part.element == ModelElement::CloudCover ||
+                    part.element == ModelElement::StationMark || part.element == ModelElement::Calm) {
+                    continue;
+                }
+                EXPECT_FALSE(SegmentReaches({wind.x1, wind.y1, wind.x2, wind.y2}, part.box))
+                    << placed.name << " " << static_cast<int>(part.element);
+            }
+        }
     }
 }
 

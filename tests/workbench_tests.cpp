@@ -191,13 +191,32 @@ TEST_F(Workbench, ZoomingInDrawsMoreModelsWithoutOverlap) {
     open({kCuba});
     const int before = map().Result().drawn;
     ASSERT_GT(map().Result().leftOut, 0);
+    // The stations drawn, by their positions.
+    const auto drawnPositions = [this] {
+        std::vector<GeoPoint> positions;
+        const std::vector<StationPlacement>& placements = map().Result().placements;
+        for (std::size_t i = 0; i < placements.size(); ++i) {
+            if (placements[i].outcome != StationOutcome::Drawn) continue;
+            const std::optional<GeoPoint> position =
+                window().Observations().PositionOf(map().ChartObservations().at(i));
+            if (position) positions.push_back(*position);
+        }
+        return positions;
+    };
+    const std::vector<GeoPoint> fitted = drawnPositions();
     map().setFocus();
     QTest::keyClick(&map(), Qt::Key_Plus);
     map().RenderPending();
     QTest::keyClick(&map(), Qt::Key_Plus);
     map().RenderPending();
     const ChartResult& zoomed = map().Result();
-    EXPECT_GT(zoomed.drawn, before);
+    // Four times as large, the map shows a part of the island: more of the stations in that part get a
+    // model than had one at the fitted size.
+    const auto inView = [&zoomed](const GeoPoint& p) { return InArea(zoomed.area, p); };
+    const std::vector<GeoPoint> closer = drawnPositions();
+    const auto fittedThere = std::count_if(fitted.begin(), fitted.end(), inView);
+    EXPECT_GT(std::count_if(closer.begin(), closer.end(), inView), fittedThere);
+    EXPECT_GT(fittedThere, 0);
     // Models may interlock, but no part of one meets a part of another.
     std::vector<const ModelFootprint*> footprints;
     for (const StationPlacement& placement : zoomed.placements) {
@@ -315,8 +334,17 @@ TEST_F(Workbench, PanAndZoomFramesShowTheLaidOutChartAtOnce) {
     const QImage scaled = map().grab().toImage();
     EXPECT_EQ(CentralLongitude(map().Result().area), CentralLongitude(area)) << "not laid out yet";
     EXPECT_GT(differingPixels(scaled, before), map().width() * map().height() / 10);
-    // The middle stays where it was.
-    EXPECT_EQ(scaled.pixel(middle), before.pixel(middle));
+    // The frame's middle, which the zoom is about, stays where it was: its colour as it was, but for the
+    // smoothing of the scaled picture (a shade, where land and sea differ by some 16 levels).
+    const PixelBox& frame = map().Result().frame;
+    const QPoint frameMiddle(static_cast<int>(std::floor((frame.left + frame.right) / 2)),
+                             static_cast<int>(std::floor((frame.top + frame.bottom) / 2)));
+    const QColor stayed = scaled.pixelColor(frameMiddle);
+    const QColor was = before.pixelColor(frameMiddle);
+    constexpr int kSmoothingLevels = 6;
+    EXPECT_LE(std::abs(stayed.red() - was.red()), kSmoothingLevels) << stayed.name().toStdString();
+    EXPECT_LE(std::abs(stayed.green() - was.green()), kSmoothingLevels) << was.name().toStdString();
+    EXPECT_LE(std::abs(stayed.blue() - was.blue()), kSmoothingLevels);
     map().RenderPending();
     EXPECT_LT(LongitudeSpan(map().Result().area), LongitudeSpan(area) * 0.6);
 }
