@@ -15,6 +15,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bufr/bufr_layout.h"
@@ -235,6 +236,48 @@ struct EncodeWork {
         return true;
     }
 
+    // 302047 (its 008002 are the constants 7, 8, 9 of setValues; the 008002 after it, missing, ends their
+    // meaning) and 302048, whose second bearing and elevation stay missing: one cloud is reported.
+    static bool setCloudDirections(Encoder& x, std::size_t layers) {
+        bool ok = true;
+        for (std::size_t i = 0; i < 3 && ok; ++i) {
+            ok = x.setNumbers(
+                rank(i + 1, "trueDirectionFromWhichAPhenomenonOrCloudsAreMovingOrInWhichTheyAreObserved")
+                    .c_str(),
+                [i](const BufrSubset& s) { return orMissing(s.cloudDrift[i]); });
+        }
+        return ok && x.setNumbers("#1#bearingOrAzimuth", [](const BufrSubset& s) {
+            return orMissing(s.cloudBearing);
+        }) && x.setNumbers("#1#elevation", [](const BufrSubset& s) {
+            return orMissing(s.cloudElevation);
+        }) && x.setNumbers(rank(layers + 4, "cloudType").c_str(), [](const BufrSubset& s) {
+            return orMissing(s.cloudDirectionGenus);
+        });
+    }
+
+    // One 302045: its period (004024 of ranks 14 and 15) and the six integrated radiations.
+    static bool setRadiation(Encoder& x, std::size_t which) {
+        using Slot = BufrValue BufrRadiation::*;
+        static constexpr std::pair<const char*, Slot> kSlots[] = {
+            {"longWaveRadiationIntegratedOverPeriodSpecified", &BufrRadiation::longWave},
+            {"shortWaveRadiationIntegratedOverPeriodSpecified", &BufrRadiation::shortWave},
+            {"netRadiationIntegratedOverPeriodSpecified", &BufrRadiation::net},
+            {"globalSolarRadiationIntegratedOverPeriodSpecified", &BufrRadiation::global},
+            {"diffuseSolarRadiationIntegratedOverPeriodSpecified", &BufrRadiation::diffuse},
+            {"directSolarRadiationIntegratedOverPeriodSpecified", &BufrRadiation::direct},
+        };
+        if (!x.setNumbers(rank(which + 14, "timePeriod").c_str(),
+                          [which](const BufrSubset& s) { return orMissing(s.radiation[which].periodHours); }))
+            return false;
+        for (const auto& [name, slot] : kSlots) {
+            if (!x.setNumbers(rank(which + 1, name).c_str(), [which, slot](const BufrSubset& s) {
+                    return orMissing(s.radiation[which].*slot);
+                }))
+                return false;
+        }
+        return true;
+    }
+
     // Section 1 and the structure: descriptors, replications, how values out of range are written. Section 1
     // takes its time and update sequence number from `first`.
     bool setHeader(const BufrSubset& first, long count, bool wigos, std::size_t layers) {
@@ -358,8 +401,11 @@ struct EncodeWork {
              constant(rank(layers + 2, "verticalSignificanceSurfaceObservations").c_str(), 7) &&
              constant(rank(layers + 3, "verticalSignificanceSurfaceObservations").c_str(), 8) &&
              constant(rank(layers + 4, "verticalSignificanceSurfaceObservations").c_str(), 9) &&
+             setCloudDirections(x, layers) &&
              number("#1#stateOfGround", [](const BufrSubset& s) { return orMissing(s.stateOfGround); }) &&
              number("#1#totalSnowDepth", [](const BufrSubset& s) { return orMissing(s.snowDepth); }) &&
+             number("#1#groundMinimumTemperaturePast12Hours",
+                    [](const BufrSubset& s) { return orMissing(s.groundMinimum); }) &&
              number("#1#presentWeather", [](const BufrSubset& s) { return orMissing(s.presentWeather); }) &&
              number("#1#timePeriod",
                     [](const BufrSubset& s) { return orMissing(s.pastWeatherPeriodHours); }) &&
@@ -431,10 +477,23 @@ struct EncodeWork {
                         return p != nullptr && p->periodHours ? std::round(*p->periodHours * 60)
                                                               : CODES_MISSING_DOUBLE;
                     }) &&
-             number("#2#maximumWindGustSpeed", [](const BufrSubset& s) {
-                 const auto* p = at(s.gusts, 1);
-                 return p != nullptr ? orMissing(p->amount) : CODES_MISSING_DOUBLE;
-             });
+             number("#2#maximumWindGustSpeed",
+                    [](const BufrSubset& s) {
+                        const auto* p = at(s.gusts, 1);
+                        return p != nullptr ? orMissing(p->amount) : CODES_MISSING_DOUBLE;
+                    }) &&
+             number("#13#timePeriod",
+                    [](const BufrSubset& s) { return orMissing(s.evaporationPeriodHours); }) &&
+             number("#1#typeOfInstrumentationForEvaporationMeasurement",
+                    [](const BufrSubset& s) { return orMissing(s.evaporationInstrument); }) &&
+             number("#1#evaporation", [](const BufrSubset& s) { return orMissing(s.evaporation); }) &&
+             setRadiation(x, 0) && setRadiation(x, 1) &&
+             number("#16#timePeriod",
+                    [](const BufrSubset& s) { return orMissing(s.temperatureChangeStartHours); }) &&
+             number("#17#timePeriod",
+                    [](const BufrSubset& s) { return orMissing(s.temperatureChangeEndHours); }) &&
+             number("#1#temperatureChangeOverSpecifiedPeriod",
+                    [](const BufrSubset& s) { return orMissing(s.temperatureChange); });
         return ok;
     }
 
