@@ -167,6 +167,7 @@ enum class Key {
     DiffuseRadiation,
     DirectRadiation,
     TemperatureChange,
+    CloudTopDescription,
     Count
 };
 
@@ -237,6 +238,7 @@ const std::unordered_map<std::string_view, Key>& keysByName() {
         {"diffuseSolarRadiationIntegratedOverPeriodSpecified", Key::DiffuseRadiation},
         {"directSolarRadiationIntegratedOverPeriodSpecified", Key::DirectRadiation},
         {"temperatureChangeOverSpecifiedPeriod", Key::TemperatureChange},
+        {"cloudTopDescription", Key::CloudTopDescription},
     };
     return keys;
 }
@@ -248,8 +250,10 @@ struct WalkState {
     BufrValue period;
     BufrValue periodBefore;  // the time period before `period`: 302046 gives two
     std::optional<int> significance;
-    bool directionOpen = false;  // 302048's bearing was met, its cloud type is still to come
-    bool layerOpen = false;      // a layer of 302005 whose genus and base are still to come
+    bool directionOpen = false;
+    bool belowOpen = false;  // a cloud of 302036 whose top description is still to come  // 302048's bearing
+                             // was met, its cloud type is still to come
+    bool layerOpen = false;  // a layer of 302005 whose genus and base are still to come
     std::string wigosParts[3];
 };
 
@@ -389,8 +393,18 @@ void take(BufrSubset& s, WalkState& w, Key key, const BufrValue& v, const std::s
             }
             break;
         case Key::CloudTop:
-            if (w.layerOpen && !s.cloudLayers.empty()) s.cloudLayers.pop_back();
+            // The amount and genus just taken for a layer are those of a cloud below the station (302036).
+            if (w.layerOpen && !s.cloudLayers.empty()) {
+                const BufrCloudLayer layer = s.cloudLayers.back();
+                s.cloudLayers.pop_back();
+                s.cloudsBelow.push_back({layer.amount, layer.genus, v, std::nullopt});
+                w.belowOpen = true;
+            }
             w.layerOpen = false;
+            break;
+        case Key::CloudTopDescription:
+            if (w.belowOpen && !s.cloudsBelow.empty()) s.cloudsBelow.back().description = asCode(v);
+            w.belowOpen = false;
             break;
         case Key::CloudType: {
             const int n = w.seen[index] - 1;

@@ -14,6 +14,15 @@ struct BufrPeriodAmount {
     bool operator==(const BufrPeriodAmount&) const = default;
 };
 
+/// One cloud of 302036 whose base is below the station (N'C'H'H'Ct of section 4).
+struct BufrCloudBelow {
+    std::optional<int> amount;       ///< 020011 (N')
+    std::optional<int> genus;        ///< 020012 (C')
+    BufrValue top;                   ///< 020014, m above sea level (H'H' in hundreds of metres)
+    std::optional<int> description;  ///< 020017 (Ct, code table 0552)
+    bool operator==(const BufrCloudBelow&) const = default;
+};
+
 /// Code table 0700 (DL, DM, DH of 56DLDMDH, Da of 57CDaeC) in degrees true for 020054 and 005021: 1 to 8
 /// the eight points from NE round to N (N as 360, so that 0 stays "stationary, or no clouds", as a wind
 /// direction of 0 is calm); 9 (all directions, unknown, not visible) has no direction and is missing (-1).
@@ -66,6 +75,7 @@ struct BufrSubset {
     BufrValue cloudBase;                      ///< 020013 of 302004
     std::optional<int> cloudTypes[3];         ///< 020012 of 302004: CL + 30, CM + 20, CH + 10
     std::vector<BufrCloudLayer> cloudLayers;  ///< 302005, in order
+    std::vector<BufrCloudBelow> cloudsBelow;  ///< 302036, in order
     BufrValue cloudDrift[3];                  ///< 020054 of 302047 (56DLDMDH), deg: low, middle, high
     BufrValue cloudBearing;                   ///< 005021 of 302048 (Da of 57CDaeC), deg
     BufrValue cloudElevation;                 ///< 007021 of 302048 (eC), deg

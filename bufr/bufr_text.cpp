@@ -521,6 +521,18 @@ std::string SynopTextOf(const BufrSubset& s) {
         }
     }
     if (!section3.empty()) out += " 333" + section3;
+    std::string section4;
+    for (const BufrCloudBelow& cloud : s.cloudsBelow) {
+        section4 += ' ';
+        appendDigit(section4, cloud.amount && *cloud.amount <= 9 ? cloud.amount : std::nullopt);
+        appendDigit(section4, cloud.genus && *cloud.genus <= 9 ? cloud.genus : std::nullopt);
+        appendNumber(
+            section4,
+            cloud.top ? std::optional<int>(static_cast<int>(std::lround(*cloud.top / 100))) : std::nullopt,
+            2);
+        appendDigit(section4, cloud.description);
+    }
+    if (!section4.empty()) out += " 444" + section4;
     out += '=';
     return out;
 }

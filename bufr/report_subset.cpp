@@ -315,6 +315,23 @@ BufrSubset SubsetOfReport(const SynopReport& r, const ReportContext& context,
         }
     }
 
+    // Section 4: N'C'H'H'Ct, the clouds whose base is below the station (302036).
+    for (const ReportGroup& g : r.groups) {
+        if (g.section != 4 || g.form != "N'C'H'H'Ct" || g.status == GroupStatus::Invalid ||
+            g.status == GroupStatus::NotPlaced) {
+            continue;
+        }
+        BufrCloudBelow cloud;
+        for (const Element& e : r.elementsOf(g)) {
+            if (e.state != ValueState::Reported) continue;
+            if (e.name == "cloud_below_station_amount") cloud.amount = e.code;
+            if (e.name == "cloud_below_station_genus") cloud.genus = e.code;
+            if (e.name == "cloud_below_station_top_altitude") cloud.top = e.value;
+            if (e.name == "cloud_below_station_top") cloud.description = e.code;
+        }
+        s.cloudsBelow.push_back(cloud);
+    }
+
     if (v.sunshineHours.isReported()) s.sunshinePastDay = v.sunshineHours.value * 60;
     if (v.sunshinePastHourH.isReported()) s.sunshinePastHour = v.sunshinePastHourH.value * 60;
     return s;

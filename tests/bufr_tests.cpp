@@ -240,7 +240,8 @@ TEST_F(BufrTest, EveryRealReportWrittenAndReadBackReadsAsItsText) {
     // one is then a duplicate instead of a new version. Groups 307080 has no place for, and so not compared:
     // section 2 (a land template has no sea data), the 9-groups but 907, 910 and 911 (their sequences are
     // not in 307080), the 0-groups but the ground minimum of 0TgTgRcRt, and section 5 (national). The
-    // figures of 56, 57 and the radiation that BUFR cannot carry are named in carriedOf() below.
+    // figures of 56, 57 and the radiation that BUFR cannot carry are named in carriedOf() below; section 4,
+    // which the corpus lacks, comes back in Section3And4GroupsComeBackFromTheMessage.
     EXPECT_EQ(
         differences(textRows, csvRows(bufr.out), {"superseded_by", "duplicate_of", "version", "current"}),
         std::vector<std::string>{});
@@ -525,10 +526,10 @@ TEST(BufrEncoding, CodesFiguresAsB_C1Wants) {
     }
 }
 
-// Section 3's groups that the real corpus lacks come back from a message as they were sent: the ground
-// minimum in Region I's 0-group and below zero in Region VI's 3-group, the radiation of each period with
-// its signs, and direct solar radiation after 55408 and 55508.
-TEST(BufrEncoding, Section3GroupsComeBackFromTheMessage) {
+// Section 3's and 4's groups that the real corpus lacks come back from a message as they were sent: the
+// ground minimum in Region I's 0-group and below zero in Region VI's 3-group, the radiation of each period
+// with its signs, direct solar radiation after 55408 and 55508, and the clouds below the station (302036).
+TEST(BufrEncoding, Section3And4GroupsComeBackFromTheMessage) {
     struct Case {
         const char* what;
         const char* report;
@@ -541,11 +542,13 @@ TEST(BufrEncoding, Section3GroupsComeBackFromTheMessage) {
         {"direct solar radiation",
          "AAXX 21121 15015 41999 82520 10103 333 55030 20331 553// 20500 55408 40250 55508 40100="},
         {"evaporation and a rise of temperature", "AAXX 21121 15015 41999 82520 10103 333 53994 54309="},
+        {"clouds below the station", "AAXX 21121 15015 41999 82520 10103 444 72351 3/12/="},
+        {"section 4 alone", "AAXX 21121 15015 41999 82520 10103 444 99999="},
     };
     const auto section3 = [](const SynopReport& r) {
         std::vector<std::string> list;
         for (const ReportGroup& g : r.groups) {
-            if (g.section != 3 || g.status == GroupStatus::Invalid) continue;
+            if (g.section < 3 || g.status == GroupStatus::Invalid) continue;
             for (const Element& e : r.elementsOf(g)) {
                 if (e.state == ValueState::Reported)
                     list.push_back(std::string(e.name) + "=" + std::to_string(e.code) + "/" +
@@ -632,6 +635,11 @@ TEST(BufrWriting, OneSubsetFromItsLayoutIsTheMessageEcCodesBuilds) {
         s.temperatureChangeStartHours = -9;
         s.temperatureChangeEndHours = 0;
         s.temperatureChange = -33;
+    });
+    add("clouds below the station, with a layer", [](BufrSubset& s) {
+        s.cloudLayers = {{1, 2, 6, 300}};
+        s.cloudsBelow = {{7, 2, 3500, 1}, {3, std::nullopt, 30000, 15}};
+        s.cloudDirectionGenus = 9;
     });
     add("no year", [](BufrSubset& s) { s.year.reset(); });
     add("a year past section 1", [](BufrSubset& s) { s.year = 70000; });
