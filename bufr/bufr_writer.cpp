@@ -307,8 +307,9 @@ struct EncodeWork {
         if (!x.setNumbers(rank(which + 14, "timePeriod").c_str(),
                           [which](const BufrSubset& s) { return orMissing(s.radiation[which].periodHours); }))
             return false;
-        for (const auto& [name, slot] : kSlots) {
-            if (!x.setNumbers(rank(which + 1, name).c_str(), [which, slot](const BufrSubset& s) {
+        for (const auto& entry : kSlots) {
+            const Slot slot = entry.second;
+            if (!x.setNumbers(rank(which + 1, entry.first).c_str(), [which, slot](const BufrSubset& s) {
                     return orMissing(s.radiation[which].*slot);
                 }))
                 return false;
