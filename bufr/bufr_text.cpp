@@ -523,6 +523,8 @@ std::string SynopTextOf(const BufrSubset& s) {
     if (!section3.empty()) out += " 333" + section3;
     std::string section4;
     for (const BufrCloudBelow& cloud : s.cloudsBelow) {
+        // A message of several subsets gives each as many clouds as the one with most, the others' missing.
+        if (!cloud.amount && !cloud.genus && !cloud.top && !cloud.description) continue;
         section4 += ' ';
         appendDigit(section4, cloud.amount && *cloud.amount <= 9 ? cloud.amount : std::nullopt);
         appendDigit(section4, cloud.genus && *cloud.genus <= 9 ? cloud.genus : std::nullopt);

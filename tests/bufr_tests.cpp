@@ -569,6 +569,25 @@ TEST(BufrEncoding, Section3And4GroupsComeBackFromTheMessage) {
         const std::string text = SynopTextOf(read.subsets[0]);
         EXPECT_EQ(section3(DecodeReport(text)), section3(sent)) << c.what << ": " << text;
     }
+    // In a message of several subsets each gets as many clouds below the station as the one with most: the
+    // others' are missing and give no group.
+    std::vector<BufrSubset> subsets;
+    std::vector<SynopReport> sent;
+    for (const Case& c : cases) {
+        std::vector<std::string> notes;
+        sent.push_back(DecodeReport(c.report));
+        subsets.push_back(SubsetOfReport(sent.back(), {}, notes));
+    }
+    for (const bool compressed : {true, false}) {
+        std::string error;
+        const BufrMessageReading read =
+            ReadBufrMessage(EncodeSynopBufr(subsets, {.compressed = compressed}, error));
+        ASSERT_EQ(read.subsets.size(), subsets.size()) << error;
+        for (std::size_t i = 0; i < subsets.size(); ++i) {
+            const std::string text = SynopTextOf(read.subsets[i]);
+            EXPECT_EQ(section3(DecodeReport(text)), section3(sent[i])) << cases[i].what << ": " << text;
+        }
+    }
 }
 
 // A message of one subset is written from its structure's layout; it must be the message ecCodes builds key
