@@ -241,7 +241,8 @@ TEST_F(BufrTest, EveryRealReportWrittenAndReadBackReadsAsItsText) {
     // section 2 (a land template has no sea data), the 9-groups but 907, 910 and 911 (their sequences are
     // not in 307080), the 0-groups but the ground minimum of 0TgTgRcRt, and section 5 (national). The
     // figures of 56, 57 and the radiation that BUFR cannot carry are named in carriedOf() below; section 4,
-    // which the corpus lacks, comes back in Section3And4GroupsComeBackFromTheMessage.
+    // which the corpus lacks, comes back in Section3And4GroupsComeBackFromTheMessage. A NIL report gets no
+    // subset (NilReportsAreNamedAndNotWritten); the corpus has none.
     EXPECT_EQ(
         differences(textRows, csvRows(bufr.out), {"superseded_by", "duplicate_of", "version", "current"}),
         std::vector<std::string>{});
