@@ -154,6 +154,20 @@ enum class Key {
     WindSpeed,
     Gust,
     SeaTemperature,
+    CloudDrift,
+    Bearing,
+    Elevation,
+    GroundMinimum,
+    EvaporationInstrument,
+    Evaporation,
+    LongWave,
+    ShortWave,
+    NetRadiation,
+    GlobalRadiation,
+    DiffuseRadiation,
+    DirectRadiation,
+    TemperatureChange,
+    CloudTopDescription,
     Count
 };
 
@@ -211,6 +225,20 @@ const std::unordered_map<std::string_view, Key>& keysByName() {
         {"maximumWindGustSpeed", Key::Gust},
         {"seaSurfaceTemperature", Key::SeaTemperature},
         {"oceanographicWaterTemperature", Key::SeaTemperature},
+        {"trueDirectionFromWhichAPhenomenonOrCloudsAreMovingOrInWhichTheyAreObserved", Key::CloudDrift},
+        {"bearingOrAzimuth", Key::Bearing},
+        {"elevation", Key::Elevation},
+        {"groundMinimumTemperaturePast12Hours", Key::GroundMinimum},
+        {"typeOfInstrumentationForEvaporationMeasurement", Key::EvaporationInstrument},
+        {"evaporation", Key::Evaporation},
+        {"longWaveRadiationIntegratedOverPeriodSpecified", Key::LongWave},
+        {"shortWaveRadiationIntegratedOverPeriodSpecified", Key::ShortWave},
+        {"netRadiationIntegratedOverPeriodSpecified", Key::NetRadiation},
+        {"globalSolarRadiationIntegratedOverPeriodSpecified", Key::GlobalRadiation},
+        {"diffuseSolarRadiationIntegratedOverPeriodSpecified", Key::DiffuseRadiation},
+        {"directSolarRadiationIntegratedOverPeriodSpecified", Key::DirectRadiation},
+        {"temperatureChangeOverSpecifiedPeriod", Key::TemperatureChange},
+        {"cloudTopDescription", Key::CloudTopDescription},
     };
     return keys;
 }
@@ -220,7 +248,11 @@ const std::unordered_map<std::string_view, Key>& keysByName() {
 struct WalkState {
     unsigned char seen[static_cast<int>(Key::Count)] = {};
     BufrValue period;
+    BufrValue periodBefore;  // the time period before `period`: 302046 gives two
     std::optional<int> significance;
+    bool directionOpen = false;
+    bool belowOpen = false;  // a cloud of 302036 whose top description is still to come  // 302048's bearing
+                             // was met, its cloud type is still to come
     bool layerOpen = false;  // a layer of 302005 whose genus and base are still to come
     std::string wigosParts[3];
 };
@@ -361,11 +393,26 @@ void take(BufrSubset& s, WalkState& w, Key key, const BufrValue& v, const std::s
             }
             break;
         case Key::CloudTop:
-            if (w.layerOpen && !s.cloudLayers.empty()) s.cloudLayers.pop_back();
+            // The amount and genus just taken for a layer are those of a cloud below the station (302036).
+            if (w.layerOpen && !s.cloudLayers.empty()) {
+                const BufrCloudLayer layer = s.cloudLayers.back();
+                s.cloudLayers.pop_back();
+                s.cloudsBelow.push_back({layer.amount, layer.genus, v, std::nullopt});
+                w.belowOpen = true;
+            }
             w.layerOpen = false;
+            break;
+        case Key::CloudTopDescription:
+            if (w.belowOpen && !s.cloudsBelow.empty()) s.cloudsBelow.back().description = asCode(v);
+            w.belowOpen = false;
             break;
         case Key::CloudType: {
             const int n = w.seen[index] - 1;
+            if (w.directionOpen) {
+                s.cloudDirectionGenus = asCode(v);
+                w.directionOpen = false;
+                break;
+            }
             // The three types of 302004 come before any cloud layer's amount.
             if (n < 3 && w.seen[static_cast<int>(Key::CloudAmount)] <= 1) {
                 s.cloudTypes[n] = asCode(v);
@@ -391,6 +438,7 @@ void take(BufrSubset& s, WalkState& w, Key key, const BufrValue& v, const std::s
             onceCode(s.pastWeather2);
             break;
         case Key::TimePeriod:
+            w.periodBefore = w.period;
             w.period = v;
             break;
         case Key::Sunshine:
@@ -424,6 +472,56 @@ void take(BufrSubset& s, WalkState& w, Key key, const BufrValue& v, const std::s
         }
         case Key::SeaTemperature:
             once(s.seaSurfaceTemperature);
+            break;
+        case Key::CloudDrift:
+            // 302047 gives each direction after its level's 008002: 7 low, 8 middle, 9 high.
+            if (w.significance && *w.significance >= 7 && *w.significance <= 9)
+                s.cloudDrift[*w.significance - 7] = v;
+            break;
+        case Key::Bearing:
+            if (first) {
+                s.cloudBearing = v;
+                w.directionOpen = true;
+            }
+            break;
+        case Key::Elevation:
+            once(s.cloudElevation);
+            break;
+        case Key::GroundMinimum:
+            once(s.groundMinimum);
+            break;
+        case Key::EvaporationInstrument:
+            onceCode(s.evaporationInstrument);
+            break;
+        case Key::Evaporation:
+            if (first) {
+                s.evaporation = v;
+                s.evaporationPeriodHours = w.period;
+            }
+            break;
+        case Key::LongWave:
+        case Key::ShortWave:
+        case Key::NetRadiation:
+        case Key::GlobalRadiation:
+        case Key::DiffuseRadiation:
+        case Key::DirectRadiation: {
+            // Two 302045 in turn; each begins with its period.
+            const int n = w.seen[index] - 1;
+            if (n > 1) break;
+            BufrRadiation& r = s.radiation[n];
+            r.periodHours = w.period;
+            BufrValue BufrRadiation::*const slots[] = {&BufrRadiation::longWave, &BufrRadiation::shortWave,
+                                                       &BufrRadiation::net,      &BufrRadiation::global,
+                                                       &BufrRadiation::diffuse,  &BufrRadiation::direct};
+            r.*slots[index - static_cast<int>(Key::LongWave)] = v;
+            break;
+        }
+        case Key::TemperatureChange:
+            if (first) {
+                s.temperatureChangeStartHours = w.periodBefore;
+                s.temperatureChangeEndHours = w.period;
+                s.temperatureChange = v;
+            }
             break;
         case Key::Count:
             break;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "decode/synop_report.h"
+#include "decode/wmo_regions.h"
 
 namespace {
 
@@ -160,6 +162,46 @@ void appendPrecipitation(std::string& out, const BufrPeriodAmount& p) {
 
 bool hasAmount(const std::vector<BufrPeriodAmount>& list, std::size_t i) {
     return i < list.size() && list[i].amount.has_value();
+}
+
+// The code figure of a table of degrees (kDirectionDegrees, kElevationDegrees) nearest to an angle; a
+// direction of 0 is 0 (stationary) and any other is the nearest of the eight points.
+std::optional<int> directionCode(const BufrValue& degrees) {
+    if (!degrees || *degrees < 0 || *degrees > 360) return std::nullopt;
+    if (*degrees == 0) return 0;
+    const int point = static_cast<int>(std::lround(*degrees / 45.0)) % 8;
+    return point == 0 ? 8 : point;
+}
+
+std::optional<int> elevationCode(const BufrValue& degrees) {
+    if (!degrees || *degrees < 0 || *degrees > 90) return std::nullopt;
+    // Less than 5 degrees is 9; else the class whose angle is nearest.
+    if (*degrees < 5) return 9;
+    int best = 1;
+    for (int code = 1; code <= 8; ++code) {
+        if (std::fabs(*degrees - kElevationDegrees[code]) < std::fabs(*degrees - kElevationDegrees[best]))
+            best = code;
+    }
+    return best;
+}
+
+// A run of radiation groups j5FFFF after its 55-group, in kJ m-2 (hour) or J cm-2 (day); net and long-wave
+// by their sign.
+void appendRadiation(std::string& out, const BufrRadiation& r, bool day) {
+    const auto figures = [day](double joules) {
+        return static_cast<int>(std::min(9999L, std::lround(std::fabs(joules) / (day ? 10000.0 : 1000.0))));
+    };
+    const auto group = [&](int j5, const BufrValue& v) {
+        if (!v) return;
+        out += ' ';
+        appendDigit(out, j5);
+        appendNumber(out, figures(*v), 4);
+    };
+    group(r.net && *r.net < 0 ? 1 : 0, r.net);
+    group(2, r.global);
+    group(3, r.diffuse);
+    group(r.longWave && *r.longWave < 0 ? 5 : 4, r.longWave);
+    group(6, r.shortWave);
 }
 
 }  // namespace
@@ -350,6 +392,17 @@ std::string SynopTextOf(const BufrSubset& s) {
 
     // Section 3.
     std::string section3;
+    const int stationIndex = index.empty() ? -1 : std::atoi(index.c_str());
+    const RegionalPractice& practice =
+        PracticeOf(stationIndex >= 0 ? RegionOfStation(stationIndex) : WmoRegion::Unknown);
+    std::optional<int> groundMinimum;
+    if (s.groundMinimum) groundMinimum = static_cast<int>(std::lround(*s.groundMinimum - 273.15));
+    if (groundMinimum && practice.zeroGroup == RegionalZeroGroup::GroundMinimumAndPrecipitation) {
+        // 0TgTgRcRt: 50 added to a negative minimum's magnitude.
+        section3 += " 0";
+        appendNumber(section3, *groundMinimum < 0 ? 50 - *groundMinimum : *groundMinimum, 2);
+        section3 += "//";
+    }
     if (s.maxTemperature.amount) appendTemperatureGroup(section3, '1', s.maxTemperature.amount);
     if (s.minTemperature.amount) appendTemperatureGroup(section3, '2', s.minTemperature.amount);
     const auto ground = s.stateOfGround;
@@ -359,22 +412,80 @@ std::string SynopTextOf(const BufrSubset& s) {
         snow = m <= -0.015 ? 998 : m < 0 ? 997 : static_cast<int>(std::lround(m * 100));
         if (*snow > 996 && m >= 0) snow = 996;
     }
-    if (ground && *ground < 10 && !snow) {
+    const bool threeGroupMinimum = groundMinimum && practice.groundMinimumInThreeGroup;
+    const bool groundWithoutSnow = ground && *ground < 10 && !snow;
+    if (groundWithoutSnow || threeGroupMinimum) {
+        // 3Ejjj, or 3EsnTgTg where the Region sends the ground minimum there.
         section3 += " 3";
-        appendDigit(section3, ground);
-        section3 += "///";
+        appendDigit(section3, groundWithoutSnow ? ground : std::nullopt);
+        if (threeGroupMinimum) {
+            section3 += *groundMinimum < 0 ? '1' : '0';
+            appendNumber(section3, std::min(99, std::abs(*groundMinimum)), 2);
+        } else {
+            section3 += "///";
+        }
+    }
+    if (groundWithoutSnow) {
     } else if ((ground && *ground >= 10 && *ground < 20) || snow) {
         section3 += " 4";
         appendDigit(section3, ground && *ground >= 10 ? std::optional<int>(*ground - 10) : std::nullopt);
         appendNumber(section3, snow, 3);
     }
+    if (s.evaporation) {
+        section3 += " 5";
+        appendNumber(section3, static_cast<int>(std::min(399L, std::lround(*s.evaporation * 10))), 3);
+        appendDigit(section3, s.evaporationInstrument);
+    }
+    if (s.temperatureChange && s.temperatureChangeStartHours) {
+        const int degrees = static_cast<int>(std::lround(std::fabs(*s.temperatureChange)));
+        if (degrees >= 5 && degrees <= 14) {
+            section3 += " 54";
+            appendDigit(section3, static_cast<int>(std::lround(-*s.temperatureChangeStartHours)));
+            appendDigit(section3, *s.temperatureChange < 0 ? 1 : 0);
+            appendDigit(section3, degrees >= 10 ? degrees - 10 : degrees);
+        }
+    }
+    // The radiation of the past 24 hours follows 55SSS, that of the past hour 553SS.
+    const auto radiationOf = [&s](double hours) -> const BufrRadiation* {
+        for (const BufrRadiation& r : s.radiation) {
+            if (r.periodHours && std::lround(*r.periodHours) == std::lround(hours)) return &r;
+        }
+        return nullptr;
+    };
     if (s.sunshinePastDay) {
         section3 += " 55";
         appendNumber(section3, static_cast<int>(std::lround(*s.sunshinePastDay / 6.0)), 3);
+        if (const BufrRadiation* r = radiationOf(-24)) appendRadiation(section3, *r, true);
     }
-    if (s.sunshinePastHour) {
+    const BufrRadiation* hourRadiation = radiationOf(-1);
+    if (s.sunshinePastHour || hourRadiation) {
         section3 += " 553";
-        appendNumber(section3, static_cast<int>(std::lround(*s.sunshinePastHour / 6.0)), 2);
+        appendNumber(section3,
+                     s.sunshinePastHour
+                         ? std::optional<int>(static_cast<int>(std::lround(*s.sunshinePastHour / 6.0)))
+                         : std::nullopt,
+                     2);
+        if (hourRadiation != nullptr) appendRadiation(section3, *hourRadiation, false);
+    }
+    // Direct solar radiation has a 55-group of its own: 55408 (hour) and 55508 (day), then 4FFFF.
+    for (const bool day : {false, true}) {
+        const BufrRadiation* r = radiationOf(day ? -24 : -1);
+        if (r == nullptr || !r->direct) continue;
+        section3 += day ? " 55508 4" : " 55408 4";
+        appendNumber(section3,
+                     static_cast<int>(std::min(9999L, std::lround(*r->direct / (day ? 10000.0 : 1000.0)))),
+                     4);
+    }
+    if (s.cloudDrift[0] || s.cloudDrift[1] || s.cloudDrift[2]) {
+        section3 += " 56";
+        for (const BufrValue& d : s.cloudDrift) appendDigit(section3, directionCode(d));
+    }
+    if (s.cloudDirectionGenus || s.cloudBearing || s.cloudElevation) {
+        section3 += " 57";
+        appendDigit(section3, s.cloudDirectionGenus && *s.cloudDirectionGenus <= 9 ? s.cloudDirectionGenus
+                                                                                   : std::nullopt);
+        appendDigit(section3, directionCode(s.cloudBearing));
+        appendDigit(section3, elevationCode(s.cloudElevation));
     }
     if (s.pressureChange24h) {
         section3 += *s.pressureChange24h < 0 ? " 59" : " 58";
@@ -410,6 +521,20 @@ std::string SynopTextOf(const BufrSubset& s) {
         }
     }
     if (!section3.empty()) out += " 333" + section3;
+    std::string section4;
+    for (const BufrCloudBelow& cloud : s.cloudsBelow) {
+        // A message of several subsets gives each as many clouds as the one with most, the others' missing.
+        if (!cloud.amount && !cloud.genus && !cloud.top && !cloud.description) continue;
+        section4 += ' ';
+        appendDigit(section4, cloud.amount && *cloud.amount <= 9 ? cloud.amount : std::nullopt);
+        appendDigit(section4, cloud.genus && *cloud.genus <= 9 ? cloud.genus : std::nullopt);
+        appendNumber(
+            section4,
+            cloud.top ? std::optional<int>(static_cast<int>(std::lround(*cloud.top / 100))) : std::nullopt,
+            2);
+        appendDigit(section4, cloud.description);
+    }
+    if (!section4.empty()) out += " 444" + section4;
     out += '=';
     return out;
 }

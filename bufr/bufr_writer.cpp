@@ -15,6 +15,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bufr/bufr_layout.h"
@@ -30,6 +31,13 @@ constexpr std::size_t kMostLayouts = 64;
 
 // Data subcategory (Common Code Table C-13) of the hour: 2 main, 1 intermediate, 0 other hours.
 long subCategoryOf(int hour) { return hour % 6 == 0 ? 2 : hour % 3 == 0 ? 1 : 0; }
+
+// The replications of a structure: cloud layers (302005) and clouds below the station (302036).
+struct CloudCounts {
+    std::size_t layers = 0;
+    std::size_t below = 0;
+    auto operator<=>(const CloudCounts&) const = default;
+};
 
 double orMissing(const BufrValue& v) { return v ? *v : CODES_MISSING_DOUBLE; }
 double orMissing(const std::optional<int>& v) { return v ? static_cast<double>(*v) : CODES_MISSING_DOUBLE; }
@@ -235,9 +243,83 @@ struct EncodeWork {
         return true;
     }
 
+    // The clouds of 302036 (N'C'H'H'Ct of section 4): 008002 11 (base and top below the station), amount,
+    // genus, the altitude of the top and its description (code table 0552, which 020017 repeats), ranked
+    // after the layers of 302005.
+    static bool setCloudsBelow(Encoder& x, CloudCounts clouds) {
+        for (std::size_t j = 0; j < clouds.below; ++j) {
+            const auto cloud = [j](const BufrSubset& s) -> const BufrCloudBelow* {
+                return j < s.cloudsBelow.size() ? &s.cloudsBelow[j] : nullptr;
+            };
+            const bool ok =
+                x.setNumbers(rank(clouds.layers + j + 2, "verticalSignificanceSurfaceObservations").c_str(),
+                             [&](const BufrSubset& s) { return cloud(s) ? 11.0 : CODES_MISSING_DOUBLE; }) &&
+                x.setNumbers(rank(clouds.layers + j + 2, "cloudAmount").c_str(),
+                             [&](const BufrSubset& s) {
+                                 return cloud(s) ? orMissing(cloud(s)->amount) : CODES_MISSING_DOUBLE;
+                             }) &&
+                x.setNumbers(rank(clouds.layers + j + 4, "cloudType").c_str(),
+                             [&](const BufrSubset& s) {
+                                 return cloud(s) ? orMissing(cloud(s)->genus) : CODES_MISSING_DOUBLE;
+                             }) &&
+                x.setNumbers(rank(j + 1, "heightOfTopOfCloud").c_str(),
+                             [&](const BufrSubset& s) {
+                                 return cloud(s) ? orMissing(cloud(s)->top) : CODES_MISSING_DOUBLE;
+                             }) &&
+                x.setNumbers(rank(j + 1, "cloudTopDescription").c_str(), [&](const BufrSubset& s) {
+                    return cloud(s) ? orMissing(cloud(s)->description) : CODES_MISSING_DOUBLE;
+                });
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    // 302047 (its 008002 are the constants 7, 8, 9 of setValues; the 008002 after it, missing, ends their
+    // meaning) and 302048, whose second bearing and elevation stay missing: one cloud is reported.
+    static bool setCloudDirections(Encoder& x, CloudCounts clouds) {
+        bool ok = true;
+        for (std::size_t i = 0; i < 3 && ok; ++i) {
+            ok = x.setNumbers(
+                rank(i + 1, "trueDirectionFromWhichAPhenomenonOrCloudsAreMovingOrInWhichTheyAreObserved")
+                    .c_str(),
+                [i](const BufrSubset& s) { return orMissing(s.cloudDrift[i]); });
+        }
+        return ok &&
+               x.setNumbers("#1#bearingOrAzimuth",
+                            [](const BufrSubset& s) { return orMissing(s.cloudBearing); }) &&
+               x.setNumbers("#1#elevation",
+                            [](const BufrSubset& s) { return orMissing(s.cloudElevation); }) &&
+               x.setNumbers(rank(clouds.layers + clouds.below + 4, "cloudType").c_str(),
+                            [](const BufrSubset& s) { return orMissing(s.cloudDirectionGenus); });
+    }
+
+    // One 302045: its period (004024 of ranks 14 and 15) and the six integrated radiations.
+    static bool setRadiation(Encoder& x, std::size_t which) {
+        using Slot = BufrValue BufrRadiation::*;
+        static constexpr std::pair<const char*, Slot> kSlots[] = {
+            {"longWaveRadiationIntegratedOverPeriodSpecified", &BufrRadiation::longWave},
+            {"shortWaveRadiationIntegratedOverPeriodSpecified", &BufrRadiation::shortWave},
+            {"netRadiationIntegratedOverPeriodSpecified", &BufrRadiation::net},
+            {"globalSolarRadiationIntegratedOverPeriodSpecified", &BufrRadiation::global},
+            {"diffuseSolarRadiationIntegratedOverPeriodSpecified", &BufrRadiation::diffuse},
+            {"directSolarRadiationIntegratedOverPeriodSpecified", &BufrRadiation::direct},
+        };
+        if (!x.setNumbers(rank(which + 14, "timePeriod").c_str(),
+                          [which](const BufrSubset& s) { return orMissing(s.radiation[which].periodHours); }))
+            return false;
+        for (const auto& entry : kSlots) {
+            const Slot slot = entry.second;
+            if (!x.setNumbers(rank(which + 1, entry.first).c_str(), [which, slot](const BufrSubset& s) {
+                    return orMissing(s.radiation[which].*slot);
+                }))
+                return false;
+        }
+        return true;
+    }
+
     // Section 1 and the structure: descriptors, replications, how values out of range are written. Section 1
     // takes its time and update sequence number from `first`.
-    bool setHeader(const BufrSubset& first, long count, bool wigos, std::size_t layers) {
+    bool setHeader(const BufrSubset& first, long count, bool wigos, CloudCounts clouds) {
         handle = codes_bufr_handle_new_from_samples(nullptr, "BUFR4");
         if (handle == nullptr) {
             error = "ecCodes has no BUFR4 sample (is libeccodes-data installed?)";
@@ -257,13 +339,13 @@ struct EncodeWork {
             !setLong("compressedData", count > 1 && header.compressed ? 1 : 0)) {
             return false;
         }
-        // 307080 replicates cloud layers (302005) and clouds below the station (302036, none written). The
-        // subsets of one message all get as many layers as the one with most; the others' are missing.
-        // Subsets written one by one each have their own factors.
+        // 307080 replicates cloud layers (302005) and clouds below the station (302036). The subsets of one
+        // message all get as many of each as the one with most; the others' are missing. Subsets written one
+        // by one each have their own factors.
         replications.clear();
         for (long i = 0; i < (header.compressed || count == 1 ? 1 : count); ++i) {
-            replications.push_back(static_cast<long>(layers));
-            replications.push_back(0);
+            replications.push_back(static_cast<long>(clouds.layers));
+            replications.push_back(static_cast<long>(clouds.below));
         }
         if (const int e = codes_set_long_array(handle, "inputDelayedDescriptorReplicationFactor",
                                                replications.data(), replications.size());
@@ -285,7 +367,9 @@ struct EncodeWork {
     }
 
     // Every value of sequence 307080 (after 301150 with `wigos`) of the subsets.
-    static bool setValues(Encoder& x, bool wigos, std::size_t layers) {
+    static bool setValues(Encoder& x, bool wigos, CloudCounts clouds) {
+        const std::size_t layers = clouds.layers;
+        const std::size_t significances = clouds.layers + clouds.below;
         const auto number = [&x](const char* key, const std::function<double(const BufrSubset&)>& of) {
             return x.setNumbers(key, of);
         };
@@ -354,12 +438,15 @@ struct EncodeWork {
              number("#1#cloudType", [](const BufrSubset& s) { return orMissing(s.cloudTypes[0]); }) &&
              number("#2#cloudType", [](const BufrSubset& s) { return orMissing(s.cloudTypes[1]); }) &&
              number("#3#cloudType", [](const BufrSubset& s) { return orMissing(s.cloudTypes[2]); }) &&
-             setLayers(x, layers) &&
-             constant(rank(layers + 2, "verticalSignificanceSurfaceObservations").c_str(), 7) &&
-             constant(rank(layers + 3, "verticalSignificanceSurfaceObservations").c_str(), 8) &&
-             constant(rank(layers + 4, "verticalSignificanceSurfaceObservations").c_str(), 9) &&
+             setLayers(x, layers) && setCloudsBelow(x, clouds) &&
+             constant(rank(significances + 2, "verticalSignificanceSurfaceObservations").c_str(), 7) &&
+             constant(rank(significances + 3, "verticalSignificanceSurfaceObservations").c_str(), 8) &&
+             constant(rank(significances + 4, "verticalSignificanceSurfaceObservations").c_str(), 9) &&
+             setCloudDirections(x, clouds) &&
              number("#1#stateOfGround", [](const BufrSubset& s) { return orMissing(s.stateOfGround); }) &&
              number("#1#totalSnowDepth", [](const BufrSubset& s) { return orMissing(s.snowDepth); }) &&
+             number("#1#groundMinimumTemperaturePast12Hours",
+                    [](const BufrSubset& s) { return orMissing(s.groundMinimum); }) &&
              number("#1#presentWeather", [](const BufrSubset& s) { return orMissing(s.presentWeather); }) &&
              number("#1#timePeriod",
                     [](const BufrSubset& s) { return orMissing(s.pastWeatherPeriodHours); }) &&
@@ -431,10 +518,23 @@ struct EncodeWork {
                         return p != nullptr && p->periodHours ? std::round(*p->periodHours * 60)
                                                               : CODES_MISSING_DOUBLE;
                     }) &&
-             number("#2#maximumWindGustSpeed", [](const BufrSubset& s) {
-                 const auto* p = at(s.gusts, 1);
-                 return p != nullptr ? orMissing(p->amount) : CODES_MISSING_DOUBLE;
-             });
+             number("#2#maximumWindGustSpeed",
+                    [](const BufrSubset& s) {
+                        const auto* p = at(s.gusts, 1);
+                        return p != nullptr ? orMissing(p->amount) : CODES_MISSING_DOUBLE;
+                    }) &&
+             number("#13#timePeriod",
+                    [](const BufrSubset& s) { return orMissing(s.evaporationPeriodHours); }) &&
+             number("#1#typeOfInstrumentationForEvaporationMeasurement",
+                    [](const BufrSubset& s) { return orMissing(s.evaporationInstrument); }) &&
+             number("#1#evaporation", [](const BufrSubset& s) { return orMissing(s.evaporation); }) &&
+             setRadiation(x, 0) && setRadiation(x, 1) &&
+             number("#16#timePeriod",
+                    [](const BufrSubset& s) { return orMissing(s.temperatureChangeStartHours); }) &&
+             number("#17#timePeriod",
+                    [](const BufrSubset& s) { return orMissing(s.temperatureChangeEndHours); }) &&
+             number("#1#temperatureChangeOverSpecifiedPeriod",
+                    [](const BufrSubset& s) { return orMissing(s.temperatureChange); });
         return ok;
     }
 
@@ -457,14 +557,15 @@ struct EncodeWork {
     // The message built in ecCodes key by key.
     void run() {
         bool wigos = true;
-        std::size_t layers = 0;
+        CloudCounts clouds;
         for (const BufrSubset& s : subsets) {
             wigos = wigos && wigosPartsOf(s.wigosId).valid;
-            layers = std::max(layers, s.cloudLayers.size());
+            clouds.layers = std::max(clouds.layers, s.cloudLayers.size());
+            clouds.below = std::max(clouds.below, s.cloudsBelow.size());
         }
-        if (!setHeader(subsets.front(), static_cast<long>(subsets.size()), wigos, layers)) return;
+        if (!setHeader(subsets.front(), static_cast<long>(subsets.size()), wigos, clouds)) return;
         Encoder x{handle, subsets, header.compressed, {}, {}};
-        if (!setValues(x, wigos, layers)) {
+        if (!setValues(x, wigos, clouds)) {
             error = x.error;
             return;
         }
@@ -474,8 +575,8 @@ struct EncodeWork {
     // The layout of one subset's messages of this structure: a message of missing values, its sections and
     // its elements as ecCodes reads them back. False (with no error) when the structure holds what the
     // layout does not write (see ReadBufrLayout), or section 4 is not as long as its values.
-    bool buildLayout(MessageLayout& layout, bool wigos, std::size_t layers) {
-        if (!setHeader(BufrSubset{}, 1, wigos, layers)) return false;
+    bool buildLayout(MessageLayout& layout, bool wigos, CloudCounts clouds) {
+        if (!setHeader(BufrSubset{}, 1, wigos, clouds)) return false;
         pack();
         if (!error.empty()) return false;
         readBack = codes_handle_new_from_message(nullptr, message.data(), message.size());
@@ -573,17 +674,17 @@ struct LayoutWork {
     EncodeWork work;
     MessageLayout* layout = nullptr;
     bool wigos = false;
-    std::size_t layers = 0;
+    CloudCounts clouds;
     bool usable = false;
 };
 
 // The layout of one subset's messages of a structure, built by ecCodes the first time it is asked for; null
 // when it cannot be laid out, and then the messages are built key by key.
-std::shared_ptr<const MessageLayout> layoutFor(const BufrHeader& header, bool wigos, std::size_t layers) {
-    using Key = std::tuple<bool, std::size_t, int, int>;
+std::shared_ptr<const MessageLayout> layoutFor(const BufrHeader& header, bool wigos, CloudCounts clouds) {
+    using Key = std::tuple<bool, std::size_t, std::size_t, int, int>;
     static std::mutex guard;
     static std::map<Key, std::shared_ptr<const MessageLayout>> layouts;
-    const Key key{wigos, layers, header.centre, header.subCentre};
+    const Key key{wigos, clouds.layers, clouds.below, header.centre, header.subCentre};
     const std::lock_guard<std::mutex> lock(guard);
     if (const auto found = layouts.find(key); found != layouts.end()) return found->second;
     auto layout = std::make_shared<MessageLayout>();
@@ -591,8 +692,8 @@ std::shared_ptr<const MessageLayout> layoutFor(const BufrHeader& header, bool wi
     w.work.header = header;
     w.layout = layout.get();
     w.wigos = wigos;
-    w.layers = layers;
-    auto body = [&w] { w.usable = w.work.buildLayout(*w.layout, w.wigos, w.layers); };
+    w.clouds = clouds;
+    auto body = [&w] { w.usable = w.work.buildLayout(*w.layout, w.wigos, w.clouds); };
     std::string failure;
     const bool ran = EccodesGuarded(body, failure);
     if (w.work.handle != nullptr) codes_handle_delete(w.work.handle);
@@ -607,7 +708,7 @@ std::shared_ptr<const MessageLayout> layoutFor(const BufrHeader& header, bool wi
 // One subset's message from its layout: the layout's bytes with section 1's time, update sequence number and
 // subcategory and section 4's values. False when the subset does not fit it (a section 1 value beyond its
 // octets, a key the layout lacks): the message is then built key by key, which says what is wrong.
-bool encodeFromLayout(const MessageLayout& layout, const BufrSubset& subset, bool wigos, std::size_t layers,
+bool encodeFromLayout(const MessageLayout& layout, const BufrSubset& subset, bool wigos, CloudCounts clouds,
                       std::string& message) {
     const long year = subset.year.value_or(kYearUnknown);
     const int hour = subset.hour.value_or(0);
@@ -621,7 +722,7 @@ bool encodeFromLayout(const MessageLayout& layout, const BufrSubset& subset, boo
     const std::size_t count = layout.elements.size();
     LayoutValues values{std::vector<double>(count, CODES_MISSING_DOUBLE), std::vector<std::string>(count)};
     Encoder x{nullptr, {&subset, 1}, false, {}, {}, &layout, &values};
-    if (!EncodeWork::setValues(x, wigos, layers)) return false;
+    if (!EncodeWork::setValues(x, wigos, clouds)) return false;
 
     message = layout.bytes;
     // Section 1 of edition 4: octet 9 the update sequence number, 12 the international data subcategory,
@@ -677,10 +778,10 @@ std::string EncodeSynopBufr(std::span<const BufrSubset> subsets, const BufrHeade
     if (subsets.size() == 1) {
         const BufrSubset& subset = subsets.front();
         const bool wigos = wigosPartsOf(subset.wigosId).valid;
-        const std::size_t layers = subset.cloudLayers.size();
-        if (const auto layout = layoutFor(header, wigos, layers)) {
+        const CloudCounts clouds{subset.cloudLayers.size(), subset.cloudsBelow.size()};
+        if (const auto layout = layoutFor(header, wigos, clouds)) {
             std::string message;
-            if (encodeFromLayout(*layout, subset, wigos, layers, message)) {
+            if (encodeFromLayout(*layout, subset, wigos, clouds, message)) {
                 error.clear();
                 return message;
             }

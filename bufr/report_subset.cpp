@@ -34,6 +34,45 @@ std::optional<int> cloudType(const Observed<int>& v, int base, int notVisible) {
     return std::nullopt;
 }
 
+// The element of that name in the first usable group of that form in section 3, when reported.
+const Element* reportedIn(const SynopReport& r, std::string_view form, std::string_view name) {
+    for (const ReportGroup& g : r.groups) {
+        if (g.form != form || g.section != 3 || g.status == GroupStatus::Invalid ||
+            g.status == GroupStatus::NotPlaced) {
+            continue;
+        }
+        for (const Element& e : r.elementsOf(g)) {
+            if (e.name == name && e.state == ValueState::Reported) return &e;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// A code figure through a table of degrees; -1 in the table is missing.
+BufrValue degreesOf(const Element* e, const int (&table)[10]) {
+    if (e == nullptr || e->code < 0 || e->code > 9 || table[e->code] < 0) return std::nullopt;
+    return table[e->code];
+}
+
+// j5 of the radiation groups (0FFFF to 6FFFF) by element, and where 302045 puts each; net and long-wave
+// carry the direction as their sign (upward and negative net as negative), since 302045 has one of each.
+struct RadiationRow {
+    std::string_view name;
+    BufrValue BufrRadiation::*slot;
+    double sign;
+};
+constexpr RadiationRow kRadiationRows[] = {
+    {"net_radiation_positive", &BufrRadiation::net, 1},
+    {"net_radiation_negative", &BufrRadiation::net, -1},
+    {"global_solar_radiation", &BufrRadiation::global, 1},
+    {"diffuse_solar_radiation", &BufrRadiation::diffuse, 1},
+    {"downward_long_wave_radiation", &BufrRadiation::longWave, 1},
+    {"upward_long_wave_radiation", &BufrRadiation::longWave, -1},
+    {"short_wave_radiation", &BufrRadiation::shortWave, 1},
+    {"direct_solar_radiation", &BufrRadiation::direct, 1},
+};
+
 }  // namespace
 
 int PastWeatherPeriodHours(int hour) {
@@ -217,6 +256,82 @@ BufrSubset SubsetOfReport(const SynopReport& r, const ReportContext& context,
         layer.significance = layer.genus && *layer.genus == 9 ? 4 : std::min(++layers, 3);
         s.cloudLayers.push_back(layer);
     }
+
+    // 56DLDMDH (302047) and 57CDaeC (302048): directions through code table 0700, the elevation through 1004.
+    static constexpr std::string_view kDrift[] = {"low_cloud_drift_direction", "middle_cloud_drift_direction",
+                                                  "high_cloud_drift_direction"};
+    for (std::size_t i = 0; i < 3; ++i)
+        s.cloudDrift[i] = degreesOf(reportedIn(r, "56DLDMDH", kDrift[i]), kDirectionDegrees);
+    if (const Element* c = reportedIn(r, "57CDaeC", "cloud_genus")) s.cloudDirectionGenus = c->code;
+    s.cloudBearing = degreesOf(reportedIn(r, "57CDaeC", "cloud_direction"), kDirectionDegrees);
+    s.cloudElevation = degreesOf(reportedIn(r, "57CDaeC", "cloud_elevation_angle"), kElevationDegrees);
+    for (const ReportGroup& g : r.groups) {
+        if (g.form != "57CDaeC" || g.section != 3) continue;
+        for (const Element& e : r.elementsOf(g)) {
+            // C = / as for a layer: not visible.
+            if (e.name == "cloud_genus" && e.state == ValueState::NotReported) s.cloudDirectionGenus = 59;
+        }
+        break;
+    }
+
+    // 3EsnTgTg or 0TgTgRcRt, whichever the Region uses: the ground minimum (012113 of 302037).
+    const Element* groundMinimum = reportedIn(r, "3EsnTgTg", "ground_minimum_temperature");
+    if (groundMinimum == nullptr) groundMinimum = reportedIn(r, "0TgTgRcRt", "ground_minimum_temperature");
+    if (groundMinimum != nullptr) s.groundMinimum = groundMinimum->value + kZeroCelsius;
+
+    // 5EEEiE: evaporation over the past 24 hours (EEE is a day's amount).
+    if (const Element* e = reportedIn(r, "5EEEiE", "evaporation")) {
+        s.evaporationPeriodHours = -24;
+        s.evaporation = e->value;
+        if (const Element* i = reportedIn(r, "5EEEiE", "evaporation_instrument"))
+            s.evaporationInstrument = i->code;
+    }
+
+    // 54g0sndT: the change began g0 hours before the observation and runs to it.
+    if (const Element* e = reportedIn(r, "54g0sndT", "temperature_change")) {
+        if (const Element* g0 = reportedIn(r, "54g0sndT", "temperature_change_time_code")) {
+            s.temperatureChangeStartHours = -g0->value;
+            s.temperatureChangeEndHours = 0;
+            s.temperatureChange = e->value;
+        }
+    }
+
+    // Radiation: the groups after 553SS cover the past hour, those after 55SSS the past 24 hours; both are
+    // read in kJ m-2.
+    for (const ReportGroup& g : r.groups) {
+        if (g.section != 3 || g.status == GroupStatus::Invalid || g.status == GroupStatus::NotPlaced)
+            continue;
+        const bool hourly = g.form.size() == 5 && g.form.substr(1) == "FFFF";
+        const bool day = g.form.size() == 13 && g.form.substr(1) == "F24F24F24F24";
+        if (!hourly && !day) continue;
+        BufrRadiation& into = s.radiation[day ? 1 : 0];
+        for (const Element& e : r.elementsOf(g)) {
+            if (e.state != ValueState::Reported) continue;
+            for (const RadiationRow& row : kRadiationRows) {
+                if (row.name != e.name || (into.*row.slot).has_value()) continue;
+                into.*row.slot = row.sign * e.value * 1000.0;
+                into.periodHours = day ? -24 : -1;
+            }
+        }
+    }
+
+    // Section 4: N'C'H'H'Ct, the clouds whose base is below the station (302036).
+    for (const ReportGroup& g : r.groups) {
+        if (g.section != 4 || g.form != "N'C'H'H'Ct" || g.status == GroupStatus::Invalid ||
+            g.status == GroupStatus::NotPlaced) {
+            continue;
+        }
+        BufrCloudBelow cloud;
+        for (const Element& e : r.elementsOf(g)) {
+            if (e.state != ValueState::Reported) continue;
+            if (e.name == "cloud_below_station_amount") cloud.amount = e.code;
+            if (e.name == "cloud_below_station_genus") cloud.genus = e.code;
+            if (e.name == "cloud_below_station_top_altitude") cloud.top = e.value;
+            if (e.name == "cloud_below_station_top") cloud.description = e.code;
+        }
+        s.cloudsBelow.push_back(cloud);
+    }
+
     if (v.sunshineHours.isReported()) s.sunshinePastDay = v.sunshineHours.value * 60;
     if (v.sunshinePastHourH.isReported()) s.sunshinePastHour = v.sunshinePastHourH.value * 60;
     return s;

@@ -21,7 +21,9 @@ struct ReportContext {
 /// 61, 60), wawa as 100 + wawa, Wa as 10 + Wa, ix without a 7-group as present weather 508 and past weather
 /// 10, a trace as -0.1 kg m-2, sss 997 and 998 as -0.01 and -0.02 m, gusts with their period (910ff over
 /// 10 minutes, 911ff over 907tt or else the past weather's period), cloud layers (8NsChshs) with 008002 1 to
-/// 3, 4 for Cb. Values of a group the reading found
+/// 3, 4 for Cb; 56DLDMDH and 57CDaeC in degrees (kDirectionDegrees, kElevationDegrees), the ground minimum,
+/// evaporation over 24 hours, radiation in J m-2 over the past hour (after 553SS) or 24 hours (after
+/// 55SSS), 54g0sndT from -g0 to 0 hours, section 4 as 302036. Values of a group the reading found
 /// invalid are missing; `notes` gets one line per such group, naming it.
 BufrSubset SubsetOfReport(const SynopReport& report, const ReportContext& context,
                           std::vector<std::string>& notes);

@@ -31,7 +31,8 @@ constexpr char kBufrUsage[] =
     "update\n"
     "sequence number (CCA 1, CCB 2, ...). A group the reading finds invalid is written as missing values "
     "and\n"
-    "named on standard error; the report is written all the same. SHIP and mobile reports are not written.\n"
+    "named on standard error; the report is written all the same. SHIP and mobile reports and NIL reports\n"
+    "are not written (named on standard error).\n"
     "\n"
     "  -o OUT            the output: with %d in it, one file per message numbered from 1; else one file\n"
     "                    with the messages one after another ('-' for standard output)\n"
@@ -187,7 +188,14 @@ int RunBufrCli(const std::vector<std::string>& args, std::istream& in, std::ostr
     const bool perBulletin = options.Has("--per-bulletin");
     const BulletinReport* previous = nullptr;
     for (const Observation& o : reading.observations) {
-        if (o.source.nil || o.source.stray) continue;
+        if (o.source.stray) continue;
+        if (o.source.nil) {
+            // 307080 has no element that says the station sent nothing: a subset of the identification with
+            // every value missing would read as an observation whose every group was '/'. So no subset.
+            err << kBufrPrefix << reportName(o.source)
+                << ": NIL: not written: the station sent no observation, and 307080 cannot say so\n";
+            continue;
+        }
         if (o.report.form != ReportForm::Land) {
             err << kBufrPrefix << reportName(o.source)
                 << ": not written: only land stations (AAXX) are written\n";

@@ -9,12 +9,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bufr/bufr_input.h"
 #include "bufr/bufr_reader.h"
+#include "bufr/bufr_text.h"
 #include "bufr/bufr_writer.h"
 #include "bufr/report_subset.h"
 #include "chart/chart_observation_of.h"
@@ -151,6 +153,49 @@ std::vector<std::string> differences(const std::map<std::string, Row>& text,
     return found;
 }
 
+// The elements of section 3's groups that 307080 carries beside the cloud layers and the CSV's columns.
+const std::set<std::string> kSection3Carried = {"low_cloud_drift_direction",
+                                                "middle_cloud_drift_direction",
+                                                "high_cloud_drift_direction",
+                                                "cloud_genus",
+                                                "cloud_direction",
+                                                "cloud_elevation_angle",
+                                                "ground_minimum_temperature",
+                                                "evaporation",
+                                                "evaporation_instrument",
+                                                "temperature_change_time_code",
+                                                "temperature_change",
+                                                "net_radiation_positive",
+                                                "net_radiation_negative",
+                                                "global_solar_radiation",
+                                                "diffuse_solar_radiation",
+                                                "downward_long_wave_radiation",
+                                                "upward_long_wave_radiation",
+                                                "short_wave_radiation",
+                                                "net_short_wave_radiation",
+                                                "direct_solar_radiation"};
+
+// Whether BUFR carries a reported figure of section 3: not a direction of 9 (all directions, unknown, not
+// visible), which has no angle, nor an elevation of 0 (tops not visible) or 9 (less than 5 degrees); not the
+// net short-wave radiation (014014 is not in 302045), nor the upward long-wave radiation where the downward
+// one of the same period takes 302045's one 014002.
+bool carriedOf(const SynopReport& r, const ReportGroup& g, const Element& e) {
+    const std::string_view name = e.name;
+    if (name.ends_with("_drift_direction") || name == "cloud_direction") return e.code != 9;
+    if (name == "cloud_elevation_angle") return e.code != 0 && e.code != 9;
+    if (name == "net_short_wave_radiation") return false;
+    if (name == "upward_long_wave_radiation") {
+        const bool day = g.form.size() > 5;
+        for (const ReportGroup& other : r.groups) {
+            if ((other.form.size() > 5) != day || other.status == GroupStatus::Invalid) continue;
+            for (const Element& o : r.elementsOf(other)) {
+                if (o.name == "downward_long_wave_radiation" && o.state == ValueState::Reported) return false;
+            }
+        }
+    }
+    return true;
+}
+
 class BufrTest : public testing::Test {
   protected:
     static void SetUpTestSuite() { UseBufrForInputs(); }
@@ -192,9 +237,12 @@ TEST_F(BufrTest, EveryRealReportWrittenAndReadBackReadsAsItsText) {
     EXPECT_GT(textRows.size(), 220u);
     // What BUFR cannot carry: a group sent as '/' (see differences()), and so the texts that differ only
     // there, or in groups it has no place for (15360's "/////"), come back word for word alike: the later
-    // one is then a duplicate instead of a new version. Groups not written at all, and so not compared:
-    // section 2, radiation, evaporation, ground minimum, cloud drift and elevation (56, 57), the 9-groups
-    // but 907, 910 and 911, and section 5.
+    // one is then a duplicate instead of a new version. Groups 307080 has no place for, and so not compared:
+    // section 2 (a land template has no sea data), the 9-groups but 907, 910 and 911 (their sequences are
+    // not in 307080), the 0-groups but the ground minimum of 0TgTgRcRt, and section 5 (national). The
+    // figures of 56, 57 and the radiation that BUFR cannot carry are named in carriedOf() below; section 4,
+    // which the corpus lacks, comes back in Section3And4GroupsComeBackFromTheMessage. A NIL report gets no
+    // subset (NilReportsAreNamedAndNotWritten); the corpus has none.
     EXPECT_EQ(
         differences(textRows, csvRows(bufr.out), {"superseded_by", "duplicate_of", "version", "current"}),
         std::vector<std::string>{});
@@ -229,6 +277,52 @@ TEST_F(BufrTest, EveryRealReportWrittenAndReadBackReadsAsItsText) {
         EXPECT_EQ(bufrLayers.contains(key) ? bufrLayers.at(key) : std::vector<std::string>{}, layers) << key;
     }
     EXPECT_GT(withLayers, 50u);
+
+    // The 5-groups, the ground minimum and the groups 56 and 57 of section 3, reported figures alike.
+    const auto section3Of = [](const std::vector<std::string>& inputs, const DateContext& dates,
+                               bool fromText) {
+        std::istringstream none;
+        std::ostringstream messages;
+        std::map<std::string, std::vector<std::string>> found;
+        for (const Observation& o : ReadObservations(inputs, none, "", messages, dates).observations) {
+            if (!o.version.observedAt || !o.version.current) continue;
+            std::vector<std::string>& list =
+                found[o.version.station + " " + FormatUtcTime(*o.version.observedAt)];
+            for (const ReportGroup& g : o.report.groups) {
+                if (g.section != 3 || g.status == GroupStatus::Invalid ||
+                    g.status == GroupStatus::NotPlaced || g.form == "0CsDLDMDH") {
+                    continue;
+                }
+                for (const Element& e : o.report.elementsOf(g)) {
+                    if (e.state != ValueState::Reported || !kSection3Carried.contains(std::string(e.name)))
+                        continue;
+                    if (fromText && !carriedOf(o.report, g, e)) continue;
+                    double value = e.value + 0.0;
+                    // 014016 steps by 10 kJ m-2: a past hour's net radiation comes back to that step.
+                    if (fromText && g.form.size() == 5 && e.name.starts_with("net_radiation"))
+                        value = std::round(value / 10) * 10 + 0.0;
+                    list.push_back(std::string(e.name) + "=" + std::to_string(e.code) + "/" +
+                                   std::to_string(value));
+                }
+            }
+            std::sort(list.begin(), list.end());
+        }
+        return found;
+    };
+    const auto textSection3 = section3Of({kRealSynops.string()}, march, true);
+    const auto bufrSection3 = section3Of({out.string()}, {}, false);
+    std::map<std::string, std::size_t> reportsWith;
+    for (const auto& [key, elements] : textSection3) {
+        EXPECT_EQ(bufrSection3.contains(key) ? bufrSection3.at(key) : std::vector<std::string>{}, elements)
+            << key;
+        for (const std::string& e : elements) ++reportsWith[e.substr(0, e.find('='))];
+    }
+    // The corpus has each of them.
+    for (const char* name : {"low_cloud_drift_direction", "cloud_direction", "cloud_elevation_angle",
+                             "ground_minimum_temperature", "evaporation", "temperature_change",
+                             "global_solar_radiation", "net_radiation_positive"}) {
+        EXPECT_GT(reportsWith[name], 0u) << name;
+    }
 }
 
 TEST_F(BufrTest, BulletinAsOneMessageCompressedOrNotReadsAsItsText) {
@@ -259,6 +353,25 @@ TEST_F(BufrTest, BulletinAsOneMessageCompressedOrNotReadsAsItsText) {
         const CliRun bufr = run(RunParseCli, {"--csv", file.string()});
         EXPECT_EQ(differences(csvRows(text.out), csvRows(bufr.out)), std::vector<std::string>{});
     }
+}
+
+// A NIL report has no observation, and 307080 no way to say so: it gets no subset, and is named.
+TEST_F(BufrTest, NilReportsAreNamedAndNotWritten) {
+    const fs::path in = scratch("nil.txt");
+    std::ofstream(in)
+        << "SMRO01 LRBS 211200\nAAXX 21121\n15015 NIL=\n15020 32970 80000 10050 20010 30100 40200 "
+           "58000=\n";
+    const fs::path out = scratch("nil.bufr");
+    const CliRun written = run(RunBufrCli, {"--date", "2022-03", "-o", out.string(), in.string()});
+    EXPECT_EQ(written.exit, 0) << written.err;
+    EXPECT_EQ(written.err, "vantrel-cli bufr: " + in.string() +
+                               ":3 15015: NIL: not written: the station sent no observation, and 307080 "
+                               "cannot say so\n");
+    const CliRun read = run(RunParseCli, {"--csv", out.string()});
+    ASSERT_EQ(read.exit, 0) << read.err;
+    const auto rows = csvRows(read.out);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.begin()->second.at("station"), "15020");
 }
 
 TEST_F(BufrTest, WigosIdentifierFromTheStationListAndCorrectionsAsUpdateSequence) {
@@ -366,11 +479,115 @@ TEST(BufrEncoding, CodesFiguresAsB_C1Wants) {
              EXPECT_EQ(s.windSpeed, 0);
              EXPECT_NEAR(*s.sunshinePastDay, 8.6 * 60, 1e-9);
          }},
+        {"AAXX 21121 15015 01999 82520 10103 333 30105 50123 54416 56108 57482=",
+         "56 and 57 in degrees (code table 0700 by 45, N 360; 1004 by its angle), 3EsnTgTg, 5EEEiE, 54g0sndT",
+         [](const BufrSubset& s) {
+             EXPECT_EQ(s.cloudDrift[0], 45);
+             EXPECT_EQ(s.cloudDrift[1], 0);  // stationary, or no clouds
+             EXPECT_EQ(s.cloudDrift[2], 360);
+             EXPECT_EQ(s.cloudDirectionGenus, 4);
+             EXPECT_EQ(s.cloudBearing, 360);
+             EXPECT_EQ(s.cloudElevation, 30);
+             EXPECT_NEAR(*s.groundMinimum, 268.15, 1e-9);
+             EXPECT_EQ(s.evaporationPeriodHours, -24);
+             EXPECT_EQ(s.evaporationInstrument, 3);
+             EXPECT_NEAR(*s.evaporation, 1.2, 1e-9);
+             EXPECT_EQ(s.temperatureChangeStartHours, -4);
+             EXPECT_EQ(s.temperatureChangeEndHours, 0);
+             EXPECT_EQ(s.temperatureChange, -6);
+         }},
+        {"AAXX 21121 15015 01999 82520 10103 333 56990 57/90=",
+         "D 9 and eC 0 have no angle, C '/' is not visible",
+         [](const BufrSubset& s) {
+             EXPECT_EQ(s.cloudDrift[0], std::nullopt);
+             EXPECT_EQ(s.cloudDrift[1], std::nullopt);
+             EXPECT_EQ(s.cloudDrift[2], 0);
+             EXPECT_EQ(s.cloudDirectionGenus, 59);
+             EXPECT_EQ(s.cloudBearing, std::nullopt);
+             EXPECT_EQ(s.cloudElevation, std::nullopt);
+         }},
+        {"AAXX 21121 15015 41999 82520 10103 333 55030 00120 20331 45020 51000 553// 10012 21234 60100=",
+         "radiation of the day (J cm-2) and of the hour (kJ m-2) in J m-2, signed",
+         [](const BufrSubset& s) {
+             EXPECT_EQ(s.radiation[1].periodHours, -24);
+             EXPECT_EQ(s.radiation[1].net, 1.2e6);
+             EXPECT_EQ(s.radiation[1].global, 3.31e6);
+             EXPECT_EQ(s.radiation[1].longWave, 5.02e7);  // the downward one; the upward has no place left
+             EXPECT_EQ(s.radiation[0].periodHours, -1);
+             EXPECT_EQ(s.radiation[0].net, -12000);
+             EXPECT_EQ(s.radiation[0].global, 1.234e6);
+             EXPECT_EQ(s.radiation[0].shortWave, 100000);
+             EXPECT_EQ(s.radiation[0].longWave, std::nullopt);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> notes;
         c.check(SubsetOfReport(DecodeReport(c.report), {}, notes));
+    }
+}
+
+// Section 3's and 4's groups that the real corpus lacks come back from a message as they were sent: the
+// ground minimum in Region I's 0-group and below zero in Region VI's 3-group, the radiation of each period
+// with its signs, direct solar radiation after 55408 and 55508, and the clouds below the station (302036).
+TEST(BufrEncoding, Section3And4GroupsComeBackFromTheMessage) {
+    struct Case {
+        const char* what;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"0TgTgRcRt", "AAXX 21061 64500 41999 82520 10103 333 055// 20050="},
+        {"3EsnTgTg below zero", "AAXX 21061 15015 41999 82520 10103 333 31103 55086 56123 57/68="},
+        {"negative net and upward long-wave radiation",
+         "AAXX 21121 15015 41999 82520 10103 333 553// 10020 50300 60100="},
+        {"direct solar radiation",
+         "AAXX 21121 15015 41999 82520 10103 333 55030 20331 553// 20500 55408 40250 55508 40100="},
+        {"evaporation and a rise of temperature", "AAXX 21121 15015 41999 82520 10103 333 53994 54309="},
+        {"clouds below the station", "AAXX 21121 15015 41999 82520 10103 444 72351 3/12/="},
+        {"section 4 alone", "AAXX 21121 15015 41999 82520 10103 444 99999="},
+    };
+    const auto section3 = [](const SynopReport& r) {
+        std::vector<std::string> list;
+        for (const ReportGroup& g : r.groups) {
+            if (g.section < 3 || g.status == GroupStatus::Invalid) continue;
+            for (const Element& e : r.elementsOf(g)) {
+                if (e.state == ValueState::Reported)
+                    list.push_back(std::string(e.name) + "=" + std::to_string(e.code) + "/" +
+                                   std::to_string(e.value));
+            }
+        }
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    for (const Case& c : cases) {
+        const SynopReport sent = DecodeReport(c.report);
+        std::vector<std::string> notes;
+        const BufrSubset subset = SubsetOfReport(sent, {}, notes);
+        EXPECT_EQ(notes, std::vector<std::string>{}) << c.what;
+        std::string error;
+        const BufrMessageReading read = ReadBufrMessage(EncodeSynopBufr({&subset, 1}, {}, error));
+        ASSERT_EQ(read.subsets.size(), 1u) << c.what << ": " << error;
+        const std::string text = SynopTextOf(read.subsets[0]);
+        EXPECT_EQ(section3(DecodeReport(text)), section3(sent)) << c.what << ": " << text;
+    }
+    // In a message of several subsets each gets as many clouds below the station as the one with most: the
+    // others' are missing and give no group.
+    std::vector<BufrSubset> subsets;
+    std::vector<SynopReport> sent;
+    for (const Case& c : cases) {
+        std::vector<std::string> notes;
+        sent.push_back(DecodeReport(c.report));
+        subsets.push_back(SubsetOfReport(sent.back(), {}, notes));
+    }
+    for (const bool compressed : {true, false}) {
+        std::string error;
+        const BufrMessageReading read =
+            ReadBufrMessage(EncodeSynopBufr(subsets, {.compressed = compressed}, error));
+        ASSERT_EQ(read.subsets.size(), subsets.size()) << error;
+        for (std::size_t i = 0; i < subsets.size(); ++i) {
+            const std::string text = SynopTextOf(read.subsets[i]);
+            EXPECT_EQ(section3(DecodeReport(text)), section3(sent[i])) << cases[i].what << ": " << text;
+        }
     }
 }
 
@@ -422,6 +639,27 @@ TEST(BufrWriting, OneSubsetFromItsLayoutIsTheMessageEcCodesBuilds) {
     add("a correction at an intermediate hour", [](BufrSubset& s) {
         s.updateSequence = 3;
         s.hour = 9;
+    });
+    add("cloud directions, radiation and the 5-groups at and past their ranges", [](BufrSubset& s) {
+        s.cloudDrift[0] = 511;
+        s.cloudDrift[1] = 510;
+        s.cloudBearing = 655.35;
+        s.cloudElevation = -90;
+        s.cloudDirectionGenus = 59;
+        s.groundMinimum = 200.5;
+        s.evaporationPeriodHours = -24;
+        s.evaporationInstrument = 15;
+        s.evaporation = 102.3;
+        s.radiation[0] = {-1, -6.6e7, 1e9, -12345, 1.048e8, 0, 5e7};
+        s.radiation[1] = {-24, 6.5e7, -1, 1.6e8, 1e8, 2e7, 1e3};
+        s.temperatureChangeStartHours = -9;
+        s.temperatureChangeEndHours = 0;
+        s.temperatureChange = -33;
+    });
+    add("clouds below the station, with a layer", [](BufrSubset& s) {
+        s.cloudLayers = {{1, 2, 6, 300}};
+        s.cloudsBelow = {{7, 2, 3500, 1}, {3, std::nullopt, 30000, 15}};
+        s.cloudDirectionGenus = 9;
     });
     add("no year", [](BufrSubset& s) { s.year.reset(); });
     add("a year past section 1", [](BufrSubset& s) { s.year = 70000; });
