@@ -404,10 +404,11 @@ DeclutterModel footprintOf(const ChartStationModel& model, const StationPlacemen
 // the stations of a cell. The wind counts once.
 int valuesReported(const ChartObservation& station) {
     int count = station.windDirectionDegrees || station.windSpeedKnots ? 1 : 0;
-    for (const std::optional<double>* value : {&station.airTemperatureC, &station.dewPointC,
-                                               &station.seaLevelPressureHpa, &station.pressureChangeHpa})
-        count += value->has_value() ? 1 : 0;
-    for (const std::optional<int>* value :
+    for (const bool reported :
+         {station.airTemperatureC.has_value(), station.dewPointC.has_value(),
+          station.seaLevelPressureHpa.has_value(), station.pressureChangeHpa.has_value()})
+        count += reported ? 1 : 0;
+    for (const OptionalCode* value :
          {&station.visibilityCode, &station.tendency, &station.presentWeather, &station.pastWeather1,
           &station.pastWeather2, &station.totalCloudOktas, &station.lowCloud, &station.middleCloud,
           &station.highCloud, &station.lowCloudAmount, &station.cloudBaseCode})
@@ -523,7 +524,7 @@ PlacedModels placeModels(const ChartRequest& request, const MapView& view, const
         laid[k] = LayOutChartStationModel(station, metrics, north, &symbols, request.stationIds);
         placement.box = laid[k].box.Moved(placement.x, placement.y);
         placed[k] = footprintOf(laid[k], placement, symbols);
-        placement.footprint = placed[k]->footprint;
+        placement.footprint = std::make_shared<const ModelFootprint>(placed[k]->footprint);
     }
 
     PlacedModels drawn;

@@ -219,30 +219,46 @@ class UnplacedStations {
 // is dropped as soon as the report is read, so that a million reports fit in a few hundred megabytes.
 struct KeptReport {
     std::optional<UtcTime> observedAt;
-    std::shared_ptr<const BulletinHeading> heading;  // shared by its bulletin's reports
-    std::optional<std::pair<int, int>> dayHour;      // as the report gives them, for the title
-    std::uint32_t unplaced = kPlaced;                // its entry in KeptReports::unplaced
+    std::uint32_t heading = kNone;   // its bulletin's heading in KeptReports::headings
+    std::uint32_t unplaced = kNone;  // its entry in KeptReports::unplaced, for a station without a position
+    // YY and GG as the report gives them (two figures each), for the title; -1 when not both are given.
+    std::int16_t day = -1;
+    std::int16_t hour = -1;
     bool nil = false;
     bool current = false;
 
-    static constexpr std::uint32_t kPlaced = UINT32_MAX;
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    std::optional<std::pair<int, int>> DayHour() const {
+        if (day < 0) return std::nullopt;
+        return std::pair<int, int>(day, hour);
+    }
 };
 
 struct KeptReports {
     std::vector<KeptReport> reports;
     std::vector<ChartObservation> models;  // one per report; empty for a NIL report
+    // The headings of the bulletins read, each shared by its reports.
+    std::vector<std::shared_ptr<const BulletinHeading>> headings;
     // Station and place in the input of each report of a station without a known position.
     std::vector<std::pair<std::string, std::string>> unplaced;
 
     // Takes a report as read; its version is left for the caller to fill in.
     KeptReport& Add(const BulletinReport& source, const SynopReport& report, const StationTable& stations) {
         KeptReport& kept = reports.emplace_back();
-        kept.heading = source.origin.heading;
+        if (source.origin.heading) {
+            if (headings.empty() || headings.back() != source.origin.heading)
+                headings.push_back(source.origin.heading);
+            kept.heading = static_cast<std::uint32_t>(headings.size() - 1);
+        }
         kept.nil = source.nil;
         ChartObservation& model = models.emplace_back();
         if (source.nil) return kept;
-        if (report.day.isReported() && report.hour.isReported())
-            kept.dayHour = {report.day.value, report.hour.value};
+        if (report.day.isReported() && report.hour.isReported() && report.day.value >= 0 &&
+            report.day.value <= 99 && report.hour.value >= 0 && report.hour.value <= 99) {
+            kept.day = static_cast<std::int16_t>(report.day.value);
+            kept.hour = static_cast<std::int16_t>(report.hour.value);
+        }
         model = ChartObservationOf(report, stations);
         if (std::isnan(model.latitude) || std::isnan(model.longitude)) {
             kept.unplaced = static_cast<std::uint32_t>(unplaced.size());
@@ -488,10 +504,11 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
                 ++request.replacedVersions;
                 continue;
             }
-            title.Add(report.heading.get(), report.dayHour);
+            title.Add(report.heading == KeptReport::kNone ? nullptr : kept.headings[report.heading].get(),
+                      report.DayHour());
             if (report.nil) continue;
             anyDrawable = true;
-            if (report.unplaced != KeptReport::kPlaced) {
+            if (report.unplaced != KeptReport::kNone) {
                 const auto& [station, where] = kept.unplaced[report.unplaced];
                 unplaced.Add(station, where);
                 ++request.stationsWithoutPosition;
