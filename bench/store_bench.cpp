@@ -99,6 +99,16 @@ DateContext datesOfBench() {
     return dates;
 }
 
+// Ingests the files as `vantrel-cli ingest` does; the reports it added.
+std::uint64_t ingestAll(ObservationStore& store, const std::vector<std::string>& files) {
+    std::uint64_t added = 0;
+    IngestOptions options;
+    options.stored = [&](const std::string&, const IngestCount& count) { added += count.added; };
+    std::ostringstream err;
+    store.IngestFiles(files, options, err);
+    return added;
+}
+
 // The store of 10 000 stations x 100 times, made once, with what its making measured.
 struct BigStore {
     std::string path;
@@ -120,8 +130,7 @@ const BigStore& bigStore() {
         std::ostringstream err;
         const auto start = std::chrono::steady_clock::now();
         const std::clock_t cpuStart = std::clock();
-        for (const std::string& file : files)
-            made.reports += writing.IngestFile(file, datesOfBench(), "", err).added;
+        made.reports += ingestAll(writing, files);
         made.ingestSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         made.ingestCpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         for (const std::string& file : files) std::filesystem::remove(file);
@@ -130,11 +139,14 @@ const BigStore& bigStore() {
     return store;
 }
 
-// Ingest alone into a new store each round: 20 files of 5 000 reports, or 2 000 files of 25 reports as
-// GTS bulletins come (the cost of a transaction per file shows there).
+// Ingest alone into a new store each round, as `vantrel-cli ingest` does: 20 files of 5 000 reports, or
+// 2 000 files of 25 reports as GTS bulletins come. With one_at_a_time, each file is ingested by a call of its
+// own, with a transaction of its own and no reading ahead, as a program that stores one file at a time
+// would: the cost of a commit per small file shows there.
 void BM_Ingest(benchmark::State& state) {
     const auto kFiles = static_cast<int>(state.range(0));
     const auto kPerFile = static_cast<int>(state.range(1));
+    const bool oneAtATime = state.range(2) != 0;
     std::vector<std::string> files;
     for (int f = 0; f < kFiles; ++f) {
         files.push_back(folder() / ("ingest-" + fileNameOf(f, 1000 + f)));
@@ -142,20 +154,35 @@ void BM_Ingest(benchmark::State& state) {
     }
     const std::string path = folder() / "ingest.sqlite";
     std::uint64_t reports = 0;
+    // The process's processor time, both threads': on a busy machine the fairer measure.
+    const std::clock_t cpuStart = std::clock();
     for (auto _ : state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
         state.ResumeTiming();
         ObservationStore store(path, ObservationStore::Access::ReadWrite);
-        std::ostringstream err;
-        for (const std::string& file : files)
-            reports += store.IngestFile(file, datesOfBench(), "", err).added;
+        if (oneAtATime) {
+            std::ostringstream err;
+            for (const std::string& file : files)
+                reports += store.IngestFile(file, datesOfBench(), "", err).added;
+        } else {
+            reports += ingestAll(store, files);
+        }
     }
+    const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     state.counters["reports/s"] =
         benchmark::Counter(static_cast<double>(reports), benchmark::Counter::kIsRate);
+    state.counters["reports/cpu-s"] = static_cast<double>(reports) / cpuSeconds;
     for (const std::string& file : files) std::filesystem::remove(file);
 }
-BENCHMARK(BM_Ingest)->Args({20, 5000})->Args({2000, 25})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ingest)
+    ->ArgNames({"files", "reports", "one_at_a_time"})
+    ->Args({20, 5000, 0})
+    ->Args({2000, 25, 0})
+    ->Args({2000, 25, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // What making the big store measured, and its size per million observations.
 void BM_BigStoreMade(benchmark::State& state) {

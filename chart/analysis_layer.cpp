@@ -345,7 +345,8 @@ std::vector<QPolygonF> cutOut(const QPolygonF& line, const std::vector<PixelBox>
 
 }  // namespace
 
-std::vector<ChartLine> LayOutAnalysis(const MapView& view, const ChartRequest& request, ChartResult& result) {
+std::vector<ChartLine> LayOutAnalysis(const MapView& view, const ChartRequest& request, ChartResult& result,
+                                      const PixelBox& taken) {
     std::vector<ChartLine> drawn;
     const ChartAnalysis& asked = request.analysis;
     const std::pair<Field, std::optional<double>> fields[] = {
@@ -395,6 +396,7 @@ std::vector<ChartLine> LayOutAnalysis(const MapView& view, const ChartRequest& r
     for (const StationPlacement& placement : result.placements) {
         if (placement.outcome == StationOutcome::Drawn) occupied.Add(placement.box.Grown(kModelClearance));
     }
+    if (!taken.Empty()) occupied.Add(taken.Grown(kModelClearance));
     const QFont font = CanvasFont();
     const TextMetrics metrics(font);
     QFont letterFont = CanvasFont();

@@ -14,6 +14,7 @@
 
 #include "chart/analysis_layer.h"
 #include "chart/chart_layout.h"
+#include "chart/chart_legend.h"
 #include "chart/declutter.h"
 #include "chart/geo_clip.h"
 #include "chart/globe_cap.h"
@@ -226,7 +227,7 @@ std::vector<EdgeCrossing> crossings(const QPolygonF& line, const PixelBox& frame
 }
 
 void layOutGraticule(ChartLayout& layout, const MapView& view, const ClipRect& window, const ChartArea& area,
-                     const TextMetrics& metrics) {
+                     const TextMetrics& metrics, const PixelBox& picture) {
     const PixelBox& frame = view.Frame();
     // The spacing suits the area asked for; the window only adds the margin the data are cut with.
     const double middle = (area.south + area.north) / 2;
@@ -240,7 +241,6 @@ void layOutGraticule(ChartLayout& layout, const MapView& view, const ClipRect& w
         QString text;
     };
     std::vector<Label> labels;
-    const PixelBox picture{0, 0, static_cast<double>(layout.width), static_cast<double>(layout.height)};
     // A label goes where it fits in the picture and keeps a blank's width from every other.
     const double spacing = metrics.Advance(QStringLiteral(" "));
     const auto placeAt = [&](double left, double top, const QString& text) {
@@ -466,9 +466,9 @@ struct PlacedModels {
 
 // The models of the stations inside the frame, placed and decluttered; fills the placements and counts.
 // Only the models that can survive thinning are laid out; a station left out before its model was laid out
-// has no box or footprint.
+// has no box or footprint. No model is drawn that meets `taken` (the legend's box; empty for none).
 PlacedModels placeModels(const ChartRequest& request, const MapView& view, const TextMetrics& metrics,
-                         SymbolStore& symbols, ChartResult& result) {
+                         SymbolStore& symbols, ChartResult& result, const PixelBox& taken) {
     const std::size_t count = request.stations.size();
     std::vector<double> xs(count);
     std::vector<double> ys(count);
@@ -512,6 +512,7 @@ PlacedModels placeModels(const ChartRequest& request, const MapView& view, const
 
     std::vector<ChartStationModel> laid(models);
     std::vector<std::optional<DeclutterModel>> placed(models);
+    std::vector<bool> underTaken(models, false);
     for (std::size_t k = 0; k < models; ++k) {
         const std::size_t i = laidOut[k];
         const ChartObservation& station = request.stations[i];
@@ -525,6 +526,12 @@ PlacedModels placeModels(const ChartRequest& request, const MapView& view, const
         placement.box = laid[k].box.Moved(placement.x, placement.y);
         placed[k] = footprintOf(laid[k], placement, symbols);
         placement.footprint = std::make_shared<const ModelFootprint>(placed[k]->footprint);
+        // A model that would meet the taken box is left out before decluttering, so that a neighbour it would
+        // have kept out may have the room.
+        if (!taken.Empty() && FootprintsMeet(*placement.footprint, ModelFootprint{{taken}, {}}, kModelGap)) {
+            placed[k].reset();
+            underTaken[k] = true;
+        }
     }
 
     PlacedModels drawn;
@@ -541,6 +548,7 @@ PlacedModels placeModels(const ChartRequest& request, const MapView& view, const
             case DeclutterOutcome::CrossingFrame:
                 break;
             case DeclutterOutcome::NoModel:
+                if (underTaken[k]) break;
                 // A model that covers nothing has no place to keep: counted as a station without one.
                 placement.outcome = StationOutcome::NoPosition;
                 break;
@@ -563,6 +571,33 @@ PlacedModels placeModels(const ChartRequest& request, const MapView& view, const
         }
     }
     return drawn;
+}
+
+// The result's pixels, laid out at 1 / scale of the picture, as the picture's.
+void inPicturePixels(ChartResult& result, double scale) {
+    const auto scaled = [scale](const PixelBox& box) {
+        return PixelBox{box.left * scale, box.top * scale, box.right * scale, box.bottom * scale};
+    };
+    for (StationPlacement& placement : result.placements) {
+        // The picture pixel that holds the middle of the layout's station pixel.
+        placement.x = static_cast<int>(std::floor((placement.x + 0.5) * scale));
+        placement.y = static_cast<int>(std::floor((placement.y + 0.5) * scale));
+        placement.box = scaled(placement.box);
+        if (!placement.footprint) continue;
+        // A copy: the footprint may be shared with a copy of the result.
+        ModelFootprint footprint = *placement.footprint;
+        for (PixelBox& box : footprint.boxes) box = scaled(box);
+        for (PixelSegment& line : footprint.lines)
+            line = {line.x1 * scale, line.y1 * scale, line.x2 * scale, line.y2 * scale};
+        placement.footprint = std::make_shared<const ModelFootprint>(std::move(footprint));
+    }
+    for (AnalysisMark& mark : result.analysisMarks) {
+        mark.box = scaled(mark.box);
+        mark.x *= scale;
+        mark.y *= scale;
+    }
+    result.frame = scaled(result.frame);
+    result.pixelsPerUnit *= scale;
 }
 
 // Why an interval of the analysis cannot be drawn, or nothing when all can.
@@ -643,6 +678,20 @@ ChartLayout LayOutChart(const ChartRequest& request, ChartCache* cache) {
         return layout;
     }
 
+    if (!(request.scale >= kLeastChartScale && request.scale <= kMostChartScale)) {
+        result.errors.push_back("the chart's scale must be " + shortest(kLeastChartScale) + " to " +
+                                shortest(kMostChartScale));
+        return layout;
+    }
+    // Everything is laid out at the size the picture has at scale 1, and drawn enlarged.
+    const double width = request.width / request.scale;
+    const double height = request.height / request.scale;
+    if (width < kLeastChartSide || height < kLeastChartSide) {
+        result.errors.push_back("the chart size divided by its scale must be at least " +
+                                std::to_string(kLeastChartSide) + " pixels each way");
+        return layout;
+    }
+
     if (std::optional<std::string> problem = analysisProblem(request.analysis)) {
         result.errors.push_back(*problem);
         return layout;
@@ -696,13 +745,10 @@ ChartLayout LayOutChart(const ChartRequest& request, ChartCache* cache) {
                                       : std::make_shared<SymbolStore>(request.symbolRoot);
     SymbolStore& symbols = *layout.symbols;
 
-    const double width = request.width;
-    const double height = request.height;
     const PixelBox room{kSideLabelBand, kTitleBand + kLabelBand, width - kSideLabelBand,
                         height - kFooterBand - kLabelBand};
-    std::variant<MapView, std::string> fitted =
-        MapView::Fit(projection, result.area, room,
-                     modelReach(request.stations, modelMetrics, symbols, request.stationIds));
+    const double reach = modelReach(request.stations, modelMetrics, symbols, request.stationIds);
+    std::variant<MapView, std::string> fitted = MapView::Fit(projection, result.area, room, reach);
     if (std::holds_alternative<std::string>(fitted)) {
         result.errors.push_back("projection \"" + result.projection + "\" " + std::get<std::string>(fitted));
         return layout;
@@ -715,6 +761,7 @@ ChartLayout LayOutChart(const ChartRequest& request, ChartCache* cache) {
 
     layout.width = request.width;
     layout.height = request.height;
+    layout.scale = request.scale;
     layout.title = QString::fromStdString(request.title);
     const std::optional<GlobeCap> horizon = projection.Horizon();
     if (horizon) layout.limb = limbOf(view, *horizon);
@@ -727,11 +774,22 @@ ChartLayout LayOutChart(const ChartRequest& request, ChartCache* cache) {
                            : LoadMapLayers(mapFolder, scale, window, result.errors);
     if (horizon) layers = CutToCap(layers, *horizon);
     layOutMap(layout, view, layers);
-    layOutGraticule(layout, view, window, result.area, metrics);
+    layOutGraticule(layout, view, window, result.area, metrics, PixelBox{0, 0, width, height});
 
-    PlacedModels placed = placeModels(request, view, modelMetrics, symbols, result);
-    // The analysis goes under the models, and its labels where no model is.
-    layout.analysisLines = LayOutAnalysis(view, request, result);
+    PixelBox legendBox;
+    if (request.legend) {
+        ChartLegend legend = LayOutLegend(WordLegend(request.analysis, projection), view, projection,
+                                          request.stations, reach, metrics);
+        if (legend.box.Empty()) {
+            result.errors.push_back("the legend does not fit in the map");
+        } else {
+            legendBox = legend.box;
+            layout.legend = std::move(legend);
+        }
+    }
+    PlacedModels placed = placeModels(request, view, modelMetrics, symbols, result, legendBox);
+    // The analysis goes under the models, and its labels where no model (nor the legend) is.
+    layout.analysisLines = LayOutAnalysis(view, request, result, legendBox);
     layout.models.reserve(placed.models.size());
     for (std::size_t k = 0; k < placed.models.size(); ++k) {
         const std::size_t i = placed.stations[k];
@@ -743,9 +801,9 @@ ChartLayout LayOutChart(const ChartRequest& request, ChartCache* cache) {
     result.errors.insert(result.errors.end(), symbols.Errors().begin(), symbols.Errors().end());
 
     const QFont heading = titleFont();
-    layout.titleLine = {
-        QPointF(kTextInset, 4),
-        TextMetrics(heading).Elided(layout.title, request.width - 2 * static_cast<int>(kTextInset))};
+    layout.titleLine = {QPointF(kTextInset, 4),
+                        TextMetrics(heading).Elided(
+                            layout.title, static_cast<int>(width) - 2 * static_cast<int>(kTextInset))};
     const double footerTop = height - kFooterBand + 2;
     const QString credit = QString::fromLatin1(kMapCredit);
     // An SVG viewer without the font takes a fallback; the footer is measured in the widest of them, so
@@ -753,9 +811,10 @@ ChartLayout LayOutChart(const ChartRequest& request, ChartCache* cache) {
     const TextMetrics footerMetrics = widestMetrics(font, metrics, credit);
     const int creditWidth = footerMetrics.Advance(credit);
     layout.credit = {QPointF(width - kTextInset - creditWidth, footerTop), credit};
-    layout.footer = {QPointF(kTextInset, footerTop),
-                     footerMetrics.Elided(footerText(request, result),
-                                          request.width - 3 * static_cast<int>(kTextInset) - creditWidth)};
+    layout.footer = {
+        QPointF(kTextInset, footerTop),
+        footerMetrics.Elided(footerText(request, result),
+                             static_cast<int>(width) - 3 * static_cast<int>(kTextInset) - creditWidth)};
     return layout;
 }
 
@@ -779,6 +838,7 @@ void paintMapPart(PaintSurface& surface, const ChartLayout& layout) {
     surface.StrokeRect(rectOf(frame), LinePen{kFrameColor, 1, false, false});
     for (const ChartLine& line : layout.analysisLines) surface.Polyline(line.points, line.pen);
     PaintAnalysisMarks(surface, layout.result.analysisMarks);
+    if (layout.legend) PaintLegend(surface, *layout.legend);
 }
 
 void paintTexts(PaintSurface& surface, const ChartLayout& layout) {
@@ -792,6 +852,7 @@ void paintTexts(PaintSurface& surface, const ChartLayout& layout) {
 
 void PaintChartModels(PaintSurface& surface, const ChartLayout& layout) {
     if (!layout.Valid() || layout.symbols == nullptr) return;
+    surface.SetScale(layout.scale);
     QFont modelFont = CanvasFont();
     modelFont.setPixelSize(kChartModelFontPixels);
     for (const ChartPlacedModel& placed : layout.models) {
@@ -805,12 +866,14 @@ void PaintChartModels(PaintSurface& surface, const ChartLayout& layout) {
 
 void PaintChartBackground(PaintSurface& surface, const ChartLayout& layout) {
     if (!layout.Valid()) return;
+    surface.SetScale(layout.scale);
     paintMapPart(surface, layout);
     paintTexts(surface, layout);
 }
 
 void PaintChart(PaintSurface& surface, const ChartLayout& layout) {
     if (!layout.Valid()) return;
+    surface.SetScale(layout.scale);
     paintMapPart(surface, layout);
     PaintChartModels(surface, layout);
     paintTexts(surface, layout);
@@ -825,6 +888,9 @@ ChartResult RenderChart(const ChartRequest& request, ChartFormat format) {
         ownSurface.emplace(SurfaceFormatOf(format), layout.width, layout.height, layout.title);
     PaintSurface& surface = request.pdfDocument != nullptr ? *request.pdfDocument : *ownSurface;
     PaintChart(surface, layout);
+    // The next page of a document starts unscaled, as any other chart's would.
+    surface.SetScale(1);
+    if (layout.scale != 1) inPicturePixels(result, layout.scale);
     if (!ownSurface) return std::move(result);
     EncodedFile file = surface.Finish();
     if (!file.error.empty()) {

@@ -43,6 +43,10 @@ inline constexpr int kDefaultChartHeight = 900;
 inline constexpr int kLeastChartSide = 320;
 inline constexpr int kMostChartSide = 8192;
 
+/// The least and greatest enlargement of a chart's models, texts, symbols and lines (ChartRequest::scale).
+inline constexpr double kLeastChartScale = 0.5;
+inline constexpr double kMostChartScale = 4.0;
+
 /// Isobars are drawn every this many hPa unless the request says otherwise.
 inline constexpr double kDefaultIsobarIntervalHpa = 4.0;
 /// The finest and coarsest interval of any analysed field, in its unit (hPa, degrees Celsius).
@@ -92,6 +96,15 @@ struct ChartRequest {
     ChartAnalysis analysis;
     /// Each model with its station's identifier under it (the WMO index, or the call sign of a ship).
     bool stationIds = false;
+    /// A legend in a corner of the map (the one where it hides the fewest models; no model is drawn under
+    /// it): the units of the models' figures, the wind symbol's parts, the analysis's intervals, the
+    /// projection and a scale bar.
+    bool legend = false;
+    /// How much larger than at the default everything is drawn, kLeastChartScale to kMostChartScale: the
+    /// chart is laid out at width / scale by height / scale and drawn enlarged, so a 4800 x 3600 chart at
+    /// scale 4 is the 1200 x 900 one at four times the resolution. Both sides / scale must be at least
+    /// kLeastChartSide.
+    double scale = 1.0;
 };
 
 /// What became of one station.
@@ -131,7 +144,8 @@ struct AnalysisMark {
     double y = 0.0;
 };
 
-/// The chart made, or why it could not be.
+/// The chart made, or why it could not be. RenderChart gives its pixels in the picture's pixels; a
+/// ChartLayout's result is in layout pixels (the picture's divided by the request's scale).
 struct ChartResult {
     /// The encoded file; empty when the chart could not be made at all (see errors).
     std::string bytes;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chart/chart.h"
+#include "chart/chart_legend.h"
 #include "chart/geo_clip.h"
 #include "chart/map_layers.h"
 #include "platform/paint_surface.h"
@@ -43,14 +44,16 @@ struct ChartPlacedModel {
     ChartStationModel model;
 };
 
-/// A chart laid out and not yet painted: every line, fill, text and model in picture pixels, with what
-/// became of each station. A plain value: painting it again gives the same picture, on any surface.
+/// A chart laid out and not yet painted: every line, fill, text and model in layout pixels (the picture's
+/// pixels divided by `scale`), with what became of each station. A plain value: painting it again gives the
+/// same picture, on any surface.
 struct ChartLayout {
-    /// Counts, placements, marks, the map's geometry and the errors; its bytes are empty.
+    /// Counts, placements, marks, the map's geometry and the errors, in layout pixels; its bytes are empty.
     ChartResult result;
     int width = 0;  ///< the picture, pixels
     int height = 0;
-    QString title;  ///< the request's title as the document names it (not elided)
+    double scale = 1.0;  ///< picture pixels per layout pixel: the surface is scaled so before painting
+    QString title;       ///< the request's title as the document names it (not elided)
     /// A globe view's horizon, cut a pixel outside the frame: the sea inside it, a coast-coloured line round.
     std::optional<QPolygonF> limb;
     std::vector<QPolygonF> land;        ///< rings, filled together with the odd-even rule
@@ -63,6 +66,8 @@ struct ChartLayout {
     ChartText titleLine;                   ///< elided to the width
     ChartText credit;
     ChartText footer;  ///< the counts, elided to the room the credit leaves
+    /// Where asked for and where it fits in the frame.
+    std::optional<ChartLegend> legend;
     /// The symbols the models are drawn with, loaded while laying them out (their ink decides how close
     /// neighbours may come).
     std::shared_ptr<SymbolStore> symbols;

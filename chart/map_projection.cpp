@@ -1,5 +1,6 @@
 #include "chart/map_projection.h"
 
+#include <geodesic.h>
 #include <proj.h>
 
 #include <algorithm>
@@ -113,6 +114,18 @@ double within(double lon, double reference) {
     return (w < 0 ? w + 360.0 : w) - 180.0 + reference;
 }
 
+// PROJ's own name of the projection it knows by `id` ("lcc": "Lambert Conformal Conic"): the first line of
+// its description, whose others list its parameters.
+std::string projectionDescription(const std::string& id) {
+    for (const PJ_OPERATIONS* operation = proj_list_operations();
+         operation != nullptr && operation->id != nullptr; ++operation) {
+        if (id != operation->id || operation->descr == nullptr || *operation->descr == nullptr) continue;
+        const std::string text = *operation->descr;
+        return text.substr(0, text.find('\n'));
+    }
+    return id;
+}
+
 }  // namespace
 
 ProjectionKind DefaultProjectionKind(const ChartArea& area) {
@@ -153,6 +166,7 @@ struct MapProjection::State {
     double centralMeridian = 0.0;
     std::optional<double> continuousAround;
     std::optional<GlobeCap> horizon;
+    std::string description;
     // PROJ's last error message; the context logs into it for as long as it lives, so it lives here too.
     std::string lastMessage;
 
@@ -188,6 +202,7 @@ std::variant<MapProjection, std::string> MapProjection::Create(const std::string
         return named + "not a map projection: a geocentric CRS gives Earth-centred X, Y, Z";
     }
     if (proj_is_crs(object)) {
+        if (const char* name = proj_get_name(object)) state->description = name;
         PJ* geographic = proj_crs_get_geodetic_crs(state->context, object);
         PJ* operation = geographic == nullptr ? nullptr
                                               : proj_create_crs_to_crs_from_pj(state->context, geographic,
@@ -211,6 +226,7 @@ std::variant<MapProjection, std::string> MapProjection::Create(const std::string
     if (among(std::string_view(projectionName), kNotMaps))
         return named + "not a map projection: " + projectionName + " gives Earth-centred X, Y, Z";
     if (info.has_inverse == 0) return named + "it has no inverse";
+    if (state->description.empty()) state->description = projectionDescription(projectionName);
 
     state->centralMeridian = numberOr(parameters, "lon_0", numberOr(parameters, "lonc", 0.0));
     if (among(std::string_view(projectionName), kGlobeViews)) {
@@ -352,4 +368,39 @@ void MapProjection::ForwardInPlace(std::vector<double>& xs, std::vector<double>&
             ys[i] = std::numeric_limits<double>::infinity();
         }
     }
+}
+
+std::string MapProjection::Description() const { return m_state->description; }
+
+std::optional<double> MapProjection::DistanceMetres(GeoPoint a, GeoPoint b) const {
+    if (!IsOnGlobe(a) || !IsOnGlobe(b)) return std::nullopt;
+    // The ellipsoid of the projection step, where PROJ tells it; a pipeline or a CRS's operation may not.
+    double semiMajor = kWgs84SemiMajorMetres;
+    double flattening = 1 / 298.257223563;
+    PJ_CONTEXT* context = m_state->context;
+    if (PJ* crs = proj_get_source_crs(context, m_state->transform)) {
+        if (PJ* ellipsoid = proj_get_ellipsoid(context, crs)) {
+            double inverseFlattening = 0;
+            if (proj_ellipsoid_get_parameters(context, ellipsoid, &semiMajor, nullptr, nullptr,
+                                              &inverseFlattening) != 0) {
+                flattening = inverseFlattening > 0 ? 1 / inverseFlattening : 0;
+            }
+            proj_destroy(ellipsoid);
+        }
+        proj_destroy(crs);
+    } else {
+        const PJ_PROJ_INFO info = proj_pj_info(m_state->transform);
+        const std::map<std::string, std::string> parameters =
+            projectionParameters(info.definition == nullptr ? std::string() : std::string(info.definition));
+        if (parameters.contains("R")) {
+            semiMajor = numberOr(parameters, "R", semiMajor);
+            flattening = 0;
+        }
+    }
+    geod_geodesic geodesic;
+    geod_init(&geodesic, semiMajor, flattening);
+    double metres = 0;
+    geod_inverse(&geodesic, a.lat, a.lon, b.lat, b.lon, &metres, nullptr, nullptr);
+    if (!std::isfinite(metres)) return std::nullopt;
+    return metres;
 }

@@ -91,6 +91,14 @@ class MapProjection {
     /// PROJ cannot give them (an area reaching past a globe's horizon).
     std::optional<MapBounds> Bounds(const ChartArea& area) const;
 
+    /// What the map is, for a legend: PROJ's name of the projection ("Lambert Conformal Conic"), or the CRS's
+    /// name for a CRS ("ETRS89-extended / LAEA Europe"); empty where PROJ names neither.
+    std::string Description() const;
+    /// The geodesic distance between the positions in metres: on a CRS's ellipsoid, the sphere of a PROJ
+    /// string's +R, else WGS 84 (from which the other ellipsoids differ by under 0.1 %); nothing for a
+    /// position off the globe.
+    std::optional<double> DistanceMetres(GeoPoint a, GeoPoint b) const;
+
   private:
     struct State;
     explicit MapProjection(std::unique_ptr<State> state);

@@ -39,7 +39,8 @@ constexpr char kPrefix[] = "vantrel-cli chart: ";
 constexpr char kChartUsage[] =
     "Usage: vantrel-cli chart [--area W,E,S,N] [--proj PROJ] [--size WxH] [--stations FILE] [-C DIR]\n"
     "                         [--isobars HPA | --no-isobars] [--isotherms C] [--isallobars HPA]\n"
-    "                         [--ids] [--time TIME|all] -o OUT [--store FILE | FILE...]\n"
+    "                         [--ids] [--legend] [--scale F] [--time TIME|all] -o OUT\n"
+    "                         [--store FILE | FILE...]\n"
     "Draws the observations of one time of the FILEs (GTS bulletins or one report per line; '-' or none:\n"
     "standard input) as station models on a map: a surface chart, as PNG, SVG or PDF by OUT's ending.\n"
     "Each station is drawn once, in its current version (the latest correction). Without --time the chart\n"
@@ -61,16 +62,24 @@ constexpr char kChartUsage[] =
     "                    Intervals are 0.5 to 100; the lines come from a Barnes analysis of the stations\n"
     "                    that report the value and are drawn only near them\n"
     "  --ids             the station's identifier (WMO index or call sign) under each model\n"
+    "  --legend          a legend in the corner of the map where it hides the fewest models: the units of\n"
+    "                    the figures (TT, TdTd degC; PPP tenths of hPa without the leading 9 or 10; ppp\n"
+    "                    tenths of hPa in 3 h; VV its code figure), the wind symbol (half barb 5 kt, barb\n"
+    "                    10 kt, pennant 50 kt), the intervals of the lines, the projection and a scale bar\n"
+    "                    in km, true where it is drawn\n"
+    "  --scale F         draw models, texts, symbols and lines F times larger, 0.5 to 4, for big outputs:\n"
+    "                    --size 4800x3600 --scale 4 is the default chart at four times the resolution;\n"
+    "                    SIZE / F must be at least 320 each way; default 1\n"
     "  -C DIR            read the symbols (DIR/res) and the map and station data (DIR/data) from DIR\n"
     "  -o OUT            the output file (.png, .svg or .pdf)\n"
     "  --verbose         list on standard error the stations left out for lack of room\n"
     "  --help            show this text\n" VANTREL_OBSERVATION_OPTIONS_HELP
     "Where models would collide, the most complete reports are drawn first, spread over the map.\n"
     "Stations without a known position are listed on standard error. Exit status: 0 when a station was\n"
-    "drawn, 1 when none could be or symbol files or map data could not be read (the chart is still\n"
-    "written), 2 on a usage error.\n";
+    "drawn, 1 when none could be or symbol files or map data could not be read or the legend did not fit\n"
+    "in the map (the chart is still written), 2 on a usage error.\n";
 constexpr CommandText kChart = {kPrefix, kChartUsage};
-constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 12>{{
+constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 14>{{
     {"--area", OptionKind::LastValueWins},
     {"--proj", OptionKind::Value},
     {"--size", OptionKind::LastValueWins},
@@ -83,6 +92,8 @@ constexpr auto kChartOptions = WithObservationOptions(std::array<OptionRule, 12>
     {"--isallobars", OptionKind::LastValueWins},
     {"--verbose", OptionKind::Flag},
     {"--ids", OptionKind::Flag},
+    {"--legend", OptionKind::Flag},
+    {"--scale", OptionKind::LastValueWins},
 }});
 
 struct Options {
@@ -98,6 +109,8 @@ struct Options {
     ChartAnalysis analysis;
     bool verbose = false;
     bool stationIds = false;
+    bool legend = false;
+    double scale = 1.0;
 };
 
 // "1200x900": both sides whole numbers within the chart's limits.
@@ -150,7 +163,18 @@ std::variant<Options, std::string> chartOptions(const ParsedOptions& parsed) {
                 std::get<std::optional<double>>(interval);
         } else if (name == "--no-isobars") {
             options.analysis.isobarIntervalHpa.reset();
+        } else if (name == "--scale") {
+            const char* end = value.data() + value.size();
+            const auto read = std::from_chars(value.data(), end, options.scale);
+            if (read.ec != std::errc() || read.ptr != end || !(options.scale >= kLeastChartScale) ||
+                !(options.scale <= kMostChartScale)) {
+                return "--scale needs a factor of 0.5 to 4: '" + value + "'";
+            }
         }
+    }
+    if (options.width / options.scale < kLeastChartSide || options.height / options.scale < kLeastChartSide) {
+        return "--size divided by --scale must be at least " + std::to_string(kLeastChartSide) +
+               " pixels each way";
     }
     options.projection = parsed.Value("--proj");
     if (options.projection) {
@@ -164,6 +188,7 @@ std::variant<Options, std::string> chartOptions(const ParsedOptions& parsed) {
     options.output = parsed.Value("-o");
     options.verbose = parsed.Has("--verbose");
     options.stationIds = parsed.Has("--ids");
+    options.legend = parsed.Has("--legend");
     options.files = parsed.operands;
     auto selection = ReadObservationSelection(parsed);
     if (const auto* problem = std::get_if<std::string>(&selection)) return *problem;
@@ -399,6 +424,8 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
     base.dataRoot = root;
     base.analysis = options.analysis;
     base.stationIds = options.stationIds;
+    base.legend = options.legend;
+    base.scale = options.scale;
 
     // Files are read once, keeping of each report only what the charts need, so that the chosen time's
     // footer can count the others. A store is asked for its times first and then for the observations of

@@ -42,7 +42,8 @@ int RunMeteogramCli(const std::vector<std::string>& args, std::istream& in, std:
                     std::ostream& err);
 
 /// `vantrel-cli ingest [--store FILE] [--date YYYY-MM] PATH...`: every report of the files and folders stored
-/// into the observation store, one transaction per file, one line per file on `out` and a summary.
+/// into the observation store, each file whole or not at all, one line per file on `out` once it is stored
+/// for good, and a summary.
 int RunIngestCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 /// `vantrel-cli watch [--store FILE] [--date YYYY-MM] DIR`: ingests the files of DIR, then each file written

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,11 +27,11 @@ namespace {
 constexpr char kIngestPrefix[] = "vantrel-cli ingest: ";
 constexpr char kIngestUsage[] =
     "Usage: vantrel-cli ingest [--store FILE] [--date YYYY-MM] PATH...\n"
-    "Stores every report of the files into the observation store, each file in one transaction: all of it\n"
-    "or nothing. A folder is read with its subfolders, in order of name, but names that begin with '.';\n"
-    "gzip files are read as the text they hold. A report stored before (the same file name, place and text)\n"
-    "is not stored again, so ingesting a file twice adds nothing. Writes one line per file and a summary;\n"
-    "docs/store.md describes the store.\n"
+    "Stores every report of the files into the observation store, each file whole or not at all. A\n"
+    "folder is read with its subfolders, in order of name, but names that begin with '.'; gzip files are\n"
+    "read as the text they hold. A report stored before (the same file name, place and text) is not\n"
+    "stored again, so ingesting a file twice adds nothing. Writes one line per file once the file is in\n"
+    "the store for good, and a summary; docs/store.md describes the store.\n"
     "\n"
     "  --store FILE    the store (default: $XDG_DATA_HOME/vantrel/observations.sqlite, made when missing)\n"
     "  --date YYYY-MM  the month of reports whose file name gives none (default: this month)\n"
@@ -90,23 +91,29 @@ struct Totals {
     std::uint64_t added = 0;
 };
 
-// Ingests one file and writes its line. Throws StoreError when the store cannot be written.
-void ingestOne(ObservationStore& store, const std::string& file, const StoreSetup& setup, Totals& totals,
-               std::string_view prefix, std::ostream& out, std::ostream& err) {
-    DateContext dates;
-    dates.userMonth = setup.month;
-    dates.now = CurrentUtcTime();
-    const IngestCount count = store.IngestFile(file, dates, prefix, err);
-    ++totals.files;
-    if (!count.read) {
-        ++totals.unread;
-        out << file << ": not stored: it could not be read to its end" << std::endl;
-        return;
-    }
-    totals.reports += count.reports;
-    totals.added += count.added;
-    out << file << ": " << count.reports << (count.reports == 1 ? " report, " : " reports, ") << count.added
-        << " new, " << count.reports - count.added << " already stored" << std::endl;
+// Ingests the files and writes the line of each once it is in the store for good, so that what the output
+// says stored stays stored whatever happens next. `stop` is asked before each file. Throws StoreError when
+// the store cannot be written.
+void ingestFiles(ObservationStore& store, const std::vector<std::string>& files, const StoreSetup& setup,
+                 Totals& totals, std::string_view prefix, std::ostream& out, std::ostream& err,
+                 std::function<bool()> stop = {}) {
+    IngestOptions options;
+    options.month = setup.month;
+    options.prefix = prefix;
+    options.stop = std::move(stop);
+    options.stored = [&](const std::string& file, const IngestCount& count) {
+        ++totals.files;
+        if (!count.read) {
+            ++totals.unread;
+            out << file << ": not stored: it could not be read to its end" << std::endl;
+            return;
+        }
+        totals.reports += count.reports;
+        totals.added += count.added;
+        out << file << ": " << count.reports << (count.reports == 1 ? " report, " : " reports, ")
+            << count.added << " new, " << count.reports - count.added << " already stored" << std::endl;
+    };
+    store.IngestFiles(files, options, err);
 }
 
 void writeSummary(std::ostream& out, const Totals& totals) {
@@ -245,10 +252,11 @@ int RunIngestCli(const std::vector<std::string>& args, std::ostream& out, std::o
     Totals totals;
     try {
         ObservationStore store(chosen.store, ObservationStore::Access::ReadWrite);
+        std::vector<std::string> files;
         for (const std::string& operand : options.operands) {
-            for (const std::string& file : filesOf(operand, chosen.store))
-                ingestOne(store, file, chosen, totals, kIngestPrefix, out, err);
+            for (std::string& file : filesOf(operand, chosen.store)) files.push_back(std::move(file));
         }
+        ingestFiles(store, files, chosen, totals, kIngestPrefix, out, err);
     } catch (const StoreError& error) {
         err << kIngestPrefix << error.what() << '\n';
         if (totals.files > 0) writeSummary(out, totals);
@@ -298,10 +306,7 @@ int RunWatchCli(const std::vector<std::string>& args, std::ostream& out, std::os
             }
             std::sort(files.begin(), files.end());
             // A signal is answered between two files, not only after all of them.
-            for (const std::string& file : files) {
-                if (stop.Came()) return;
-                ingestOne(store, file, chosen, totals, kWatchPrefix, out, err);
-            }
+            ingestFiles(store, files, chosen, totals, kWatchPrefix, out, err, [&] { return stop.Came(); });
         };
         ingestAll();
         std::array<pollfd, 2> waits = {{{stop.Fd(), POLLIN, 0}, {watch.Get(), POLLIN, 0}}};
@@ -317,12 +322,12 @@ int RunWatchCli(const std::vector<std::string>& args, std::ostream& out, std::os
             }
             if ((waits[1].revents & POLLIN) == 0) continue;
             const Arrivals arrivals = readEvents(watch.Get());
+            std::vector<std::string> files;
             for (const std::string& name : arrivals.names) {
-                if (stop.Came()) break;
                 const std::filesystem::path file = std::filesystem::path(folder) / name;
-                if (!isStoreFile(file, chosen.store))
-                    ingestOne(store, file.string(), chosen, totals, kWatchPrefix, out, err);
+                if (!isStoreFile(file, chosen.store)) files.push_back(file.string());
             }
+            ingestFiles(store, files, chosen, totals, kWatchPrefix, out, err, [&] { return stop.Came(); });
             if (arrivals.rescan) ingestAll();
             if (arrivals.folderGone) {
                 err << kWatchPrefix << "the folder '" << folder << "' is gone\n";

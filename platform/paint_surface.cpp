@@ -9,8 +9,10 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <QTransform>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -117,6 +119,10 @@ struct PaintSurface::Device {
     bool finished = false;
     bool inGroup = false;
     QPointF origin;
+    double scale = 1.0;
+    // The painter's transform before any scale was set (the caller's, for a painter of its own).
+    std::optional<QTransform> baseTransform;
+    bool svgScaleOpen = false;  // an SVG group that scales what follows is open
 
     QImage raster;
     QBuffer pdfBuffer;
@@ -294,7 +300,8 @@ void PaintSurface::Stamp(QPointF topLeft, const StampImage& image) {
     QPainter* p = m_device->active();
     if (p == nullptr || image.Empty()) return;
     // A bitmap in a vector picture is a blur of 72 ppi when printed or zoomed; its vector form, where the
-    // symbol has one, is sharp at any scale. The raster keeps the bitmap, which is exact at its own size.
+    // symbol has one, is sharp at any scale. The raster keeps the bitmap, exact at its own size, unless drawn
+    // scaled.
     if (m_device->format == SurfaceFormat::Svg && image.HasOutline()) {
         Device& d = *m_device;
         d.closeSvgRun();
@@ -302,7 +309,8 @@ void PaintSurface::Stamp(QPointF topLeft, const StampImage& image) {
                      "\" y=\"" + number(topLeft.y()) + "\"/>\n";
         return;
     }
-    if (m_device->format == SurfaceFormat::Pdf && image.HasOutline()) {
+    const bool scaled = m_device->format == SurfaceFormat::Png && m_device->scale != 1;
+    if ((m_device->format == SurfaceFormat::Pdf || scaled) && image.HasOutline()) {
         p->save();
         p->setRenderHint(QPainter::Antialiasing, true);
         image.DrawOutline(*p, topLeft);
@@ -344,12 +352,35 @@ void PaintSurface::EndGroup() {
     d.svgBody += "</g>\n";
 }
 
+void PaintSurface::SetScale(double scale) {
+    Device& d = *m_device;
+    constexpr double kLeastScale = 0.25;
+    constexpr double kMostScale = 16;
+    scale = std::isfinite(scale) ? std::clamp(scale, kLeastScale, kMostScale) : 1.0;
+    if (d.finished || d.inGroup || scale == d.scale) return;
+    d.scale = scale;
+    if (d.format != SurfaceFormat::Svg) {
+        QPainter& painter = d.rasterPainter();
+        if (!d.baseTransform) d.baseTransform = painter.worldTransform();
+        painter.setWorldTransform(QTransform::fromScale(scale, scale) * *d.baseTransform);
+        return;
+    }
+    d.closeSvgRun();
+    if (d.svgScaleOpen) d.svgBody += "</g>\n";
+    d.svgScaleOpen = scale != 1;
+    if (d.svgScaleOpen) d.svgBody += "<g transform=\"scale(" + number(scale) + ")\">\n";
+}
+
 bool PaintSurface::NewPage() {
     Device& d = *m_device;
     if (d.format != SurfaceFormat::Pdf || d.finished) return false;
     if (d.inGroup) EndGroup();
     if (!d.pdf->newPage()) return false;
+    // The page is filled whole, whatever scale the last one was drawn at.
+    d.painter.save();
+    d.painter.resetTransform();
     d.painter.fillRect(QRectF(0, 0, d.width, d.height), Qt::white);
+    d.painter.restore();
     return true;
 }
 
@@ -376,6 +407,7 @@ EncodedFile PaintSurface::Finish() {
             break;
         case SurfaceFormat::Svg: {
             d.closeSvgRun();
+            if (d.svgScaleOpen) d.svgBody += "</g>\n";
             const std::string width = std::to_string(d.width);
             const std::string height = std::to_string(d.height);
             file.bytes =

@@ -79,8 +79,8 @@ class PaintSurface {
     /// sans-serif), for a viewer without it.
     void Text(QPointF topLeft, const QString& text, const QFont& font, TColor color);
     /// The image unscaled with its top-left corner at topLeft; an empty image draws nothing. SVG and PDF draw
-    /// the stamp's vector form instead where it has one; an SVG draws each vector form once, in its defs, and
-    /// places it with a `<use>` element.
+    /// the stamp's vector form instead where it has one (so does a raster scaled by SetScale); an SVG draws
+    /// each vector form once, in its defs, and places it with a `<use>` element.
     void Stamp(QPointF topLeft, const StampImage& image);
 
     /// Until EndGroup, coordinates are relative to origin. In the SVG the operations in between become one
@@ -88,6 +88,12 @@ class PaintSurface {
     /// given in picture coordinates. Groups do not nest: a second BeginGroup closes the first.
     void BeginGroup(QPointF origin, const std::vector<GroupAttribute>& attributes);
     void EndGroup();
+
+    /// From here on, coordinates, line widths, fonts and stamps are in units of `scale` pixels of the
+    /// picture (0.25 to 16; 1 at first): a picture drawn for a small size, enlarged onto a big one. A raster
+    /// then draws each stamp that has a vector form from it at any scale but 1, so that symbols stay sharp
+    /// rather than blown-up (or thinned-out) bitmaps. Called outside a group; later calls replace the scale.
+    void SetScale(double scale);
 
     /// Starts the next page of a PDF, white, the same size: one document of many pictures. False (and
     /// nothing happens) for the other formats, which hold one picture.

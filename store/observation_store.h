@@ -4,6 +4,7 @@
 // scripts). The only code that talks to SQLite. Plain C++, no Qt.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -33,6 +34,21 @@ struct IngestCount {
     bool read = true;           ///< the file was read to its end (else nothing of it was stored)
     std::uint64_t reports = 0;  ///< reports found, NIL ones included
     std::uint64_t added = 0;    ///< of them, not stored before
+};
+
+/// How ObservationStore::IngestFiles goes.
+struct IngestOptions {
+    /// The month of reports whose file name gives no receipt time (DateContext::userMonth); the clock at
+    /// each file's reading stands in otherwise.
+    std::optional<YearMonth> month;
+    /// Written before each reading message.
+    std::string_view prefix;
+    /// Asked before each file: true ends the ingest there, with every file before it committed.
+    std::function<bool()> stop;
+    /// Told of each file, in the order of the files, once it is in the store for good: its transaction has
+    /// committed (or, for a file not read to its end, nothing of it was stored). A file not told of when
+    /// IngestFiles throws has nothing of it stored.
+    std::function<void(const std::string& path, const IngestCount& count)> stored;
 };
 
 /// A file whose reports the store holds.
@@ -70,6 +86,14 @@ class ObservationStore {
     /// cannot be written; what was committed before stays.
     IngestCount IngestFile(const std::string& path, const DateContext& dates, std::string_view prefix,
                            std::ostream& err);
+
+    /// Ingests the files in order as IngestFile does, each all or nothing, and faster: the next files are
+    /// read and decoded on a thread of their own while the store writes, and small files share a
+    /// transaction (of a few thousand reports, a fraction of a second at most), so a commit is paid for
+    /// many files. A file too big for that has a transaction of its own. Reading messages go to `err` in
+    /// the order of the files. Throws StoreError when the store cannot be written; every file that
+    /// `options.stored` was told of stays, and nothing is stored of the others.
+    void IngestFiles(const std::vector<std::string>& paths, const IngestOptions& options, std::ostream& err);
 
     /// The observations the query wants, every stored version of each, read in full again from their text
     /// and with their versions resolved. Throws StoreError when the store cannot be read.

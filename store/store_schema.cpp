@@ -171,7 +171,8 @@ Database OpenStoreDatabase(const std::string& path, ObservationStore::Access acc
     const std::string what = "cannot open the store " + quoted(path);
     // No SQLITE_OPEN_CREATE: the file is there, and opening must never make one.
     Database db(path, writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, what);
-    // Another writer (watch while ingest runs) holds the lock for one file's transaction at most.
+    // Another writer (watch while ingest runs) holds the lock for one transaction at a time: half a second
+    // of small files, or one big file.
     sqlite3_busy_timeout(db.Get(), 10000);
     int applicationId = 0;
     int version = 0;

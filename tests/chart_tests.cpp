@@ -892,7 +892,7 @@ TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
 namespace {
 
 // The Cuban bulletin's stations that have a position.
-ChartRequest cubanStations() {
+ChartRequest cubanBulletinRequest() {
     ChartRequest request;
     const StationTable table = StationTable::Load("data/stations.tsv");
     for (const BulletinReport& report : ReadBulletinReports(readFile("tests/data/WX.00"))) {
@@ -908,7 +908,7 @@ ChartRequest cubanStations() {
 // SVG and PDF charts draw the symbols from their vector forms in res/, sharp at any scale: no picture of a
 // symbol is embedded, and the models place the vector forms drawn once in the defs.
 TEST(RenderChart, VectorChartsDrawTheSymbolsAsVectors) {
-    const ChartRequest request = cubanStations();
+    const ChartRequest request = cubanBulletinRequest();
     const ChartResult svg = RenderChart(request, ChartFormat::Svg);
     ASSERT_TRUE(svg.errors.empty()) << svg.errors.front();
     ASSERT_GT(svg.drawn, 0);
@@ -932,7 +932,7 @@ TEST(RenderChart, VectorChartsDrawTheSymbolsAsVectors) {
 // The isobars break a pixel round every figure and symbol of a drawn model, so that no line runs through a
 // figure and changes how it reads.
 TEST(RenderChart, IsobarsBreakUnderTheModelsFigures) {
-    const ChartRequest request = cubanStations();
+    const ChartRequest request = cubanBulletinRequest();
     const ChartResult result = RenderChart(request, ChartFormat::Svg);
     ASSERT_TRUE(result.errors.empty()) << result.errors.front();
     ASSERT_GT(result.isobarLines, 0);

@@ -175,6 +175,52 @@ TEST(StampImage, VectorPicturesDrawTheVectorFormTheRasterTheBitmap) {
     EXPECT_FALSE(empty.HasOutline()) << "an empty stamp takes no vector form";
 }
 
+// A surface enlarged by SetScale draws everything that much larger, and a raster then draws the stamps that
+// have a vector form from it (smoothed edges where the enlarged outline falls between pixels), the others
+// from their bitmaps (no grey pixel: nearest pixels, no smoothing).
+TEST(PaintSurface, AnEnlargedRasterDrawsLargerAndStampsFromTheVectorForm) {
+    const QTemporaryDir dir;
+    const TBitmap bitmap = bitmapOf(kRingRows);
+    StampImage vector(bitmap);
+    vector.SetOutlineFile(writeTemporary(dir, "ring.svg", kRingSvg));
+    const struct Row {
+        const char* name;
+        StampImage stamp;
+        bool grey;
+    } rows[] = {{"with its vector form", vector, true}, {"bitmap only", StampImage(bitmap), false}};
+    for (const Row& row : rows) {
+        PaintSurface surface(SurfaceFormat::Png, 40, 40, QStringLiteral("t"));
+        surface.SetScale(2.5);
+        surface.FillRect(QRectF(2, 2, 2, 2), clBlack);
+        surface.Stamp(QPointF(6, 6), row.stamp);
+        const EncodedFile file = surface.Finish();
+        const QImage png =
+            QImage::fromData(QByteArray::fromStdString(file.bytes)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(png.size(), QSize(40, 40)) << row.name;
+        EXPECT_EQ(png.pixel(5, 5), kBlack) << row.name << ": the rectangle's first pixel, 2 x 2.5";
+        EXPECT_EQ(png.pixel(9, 9), kBlack) << row.name << ": its last";
+        EXPECT_EQ(png.pixel(10, 10), kWhite) << row.name << ": past it";
+        EXPECT_EQ(png.pixel(4, 4), kWhite) << row.name << ": before it";
+        bool grey = false;
+        bool ink = false;
+        for (int y = 15; y < 30; ++y) {
+            for (int x = 15; x < 30; ++x) {
+                const QRgb pixel = png.pixel(x, y);
+                ink = ink || pixel == kBlack;
+                grey = grey || (pixel != kBlack && pixel != kWhite);
+            }
+        }
+        EXPECT_TRUE(ink) << row.name << ": the ring, at 2.5 times its size from (15, 15)";
+        EXPECT_EQ(grey, row.grey) << row.name;
+    }
+    PaintSurface svg(SurfaceFormat::Svg, 40, 40, QStringLiteral("t"));
+    svg.SetScale(2);
+    svg.Line(QPointF(1, 1), QPointF(5, 5), LinePen{});
+    const std::string bytes = svg.Finish().bytes;
+    EXPECT_NE(bytes.find("<g transform=\"scale(2)\">"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("width=\"40\" height=\"40\""), std::string::npos) << "the picture keeps its size";
+}
+
 // The document's elements as "name attribute=value ..." for the attributes asked for, in document order.
 std::vector<std::string> elements(const std::string& svg, const std::vector<QString>& attributes,
                                   QString* error) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -107,6 +108,20 @@ std::size_t expectEveryFileWhole(const std::string& store) {
     return files.size();
 }
 
+// The files a run's output says it stored, each line "PATH: N reports, ..." naming one, are all in the
+// store: a line is written only once its file is there for good.
+void expectEveryFileToldIsStored(const std::string& output, const std::string& store) {
+    const ObservationStore reading(store, ObservationStore::Access::ReadOnly);
+    std::vector<std::string> stored;
+    for (const StoredFile& file : reading.Files()) stored.push_back(file.name);
+    for (const std::string& line : linesOf(output)) {
+        const std::size_t colon = line.find(": ");
+        if (colon == std::string::npos || line.find(" reports, ", colon) == std::string::npos) continue;
+        const std::string name = std::filesystem::path(line.substr(0, colon)).filename().string();
+        EXPECT_NE(std::find(stored.begin(), stored.end(), name), stored.end()) << line;
+    }
+}
+
 TEST(IngestProcess, KilledMidwayLeavesEveryFileWholeOrAbsentAndIsCompletedByTheNext) {
     const TempFolder folder;
     const std::string input = folder / "in";
@@ -123,6 +138,7 @@ TEST(IngestProcess, KilledMidwayLeavesEveryFileWholeOrAbsentAndIsCompletedByTheN
     const std::size_t stored = expectEveryFileWhole(store);
     EXPECT_GE(stored, 200u);
     EXPECT_LT(stored, static_cast<std::size_t>(kFiles)) << "the ingest ended before it was killed";
+    expectEveryFileToldIsStored(readFile(folder / "out1"), store);
 
     Child again({"ingest", "--store", store, input}, folder / "out2", folder / "err2");
     EXPECT_EQ(again.Wait(), 0) << readFile(folder / "err2");
@@ -157,6 +173,7 @@ TEST(IngestProcess, AFullDiskFailsClearlyAndKeepsWhatWasCommitted) {
     const std::size_t stored = expectEveryFileWhole(store);
     EXPECT_GE(stored, 5u);
     EXPECT_LT(stored, 405u);
+    expectEveryFileToldIsStored(readFile(folder / "out2"), store);
     // The files stored before are all there.
     const ObservationStore reading(store, ObservationStore::Access::ReadOnly);
     std::vector<std::string> names;

@@ -55,6 +55,22 @@ ObservationQuery queryOf(std::vector<std::string> stations, std::optional<UtcTim
     return query;
 }
 
+// The text as a gzip file holds it: deflate with the gzip framing (16 + window bits).
+std::string gzipOf(const std::string& text) {
+    uLongf packedSize = compressBound(static_cast<uLong>(text.size())) + 64;
+    std::string packed(packedSize, '\0');
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
 IngestCount ingest(ObservationStore& store, const std::string& file) {
     std::ostringstream err;
     const IngestCount count = store.IngestFile(file, january2023(), "test: ", err);
@@ -242,19 +258,7 @@ TEST(IngestCli, MakesTheDefaultStoreAndItsFolder) {
 
 TEST(Ingest, ReadsGzipAndStoresNothingOfAFileThatIsCutShort) {
     const TempFolder folder;
-    const std::string text = readFile(kRomanianBulletin);
-    uLongf packedSize = compressBound(static_cast<uLong>(text.size())) + 64;
-    std::string packed(packedSize, '\0');
-    // gzip framing: deflateInit2 with 16 + window bits.
-    z_stream stream{};
-    ASSERT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
+    const std::string packed = gzipOf(readFile(kRomanianBulletin));
     const std::string whole = folder / "A_SMRO01YRBK171200_C_EDZW_20230117120502_51362175.txt.gz";
     const std::string cut = folder / "A_SMRO01YRBK171200_C_EDZW_20230117120502_00000000.txt.gz";
     writeText(whole, packed);
@@ -275,6 +279,89 @@ TEST(Ingest, ReadsGzipAndStoresNothingOfAFileThatIsCutShort) {
     ASSERT_EQ(stored.size(), 23u);
     EXPECT_EQ(stored[0].version.receivedAt, ParseUtcTime("2023-01-17T12:05"));
     EXPECT_EQ(stored[0].version.observedAt, ParseUtcTime("2023-01-17T12:00"));
+}
+
+TEST(IngestCli, StoresBigFilesWholeAndNothingOfOnesCutShortAmongOthers) {
+    const TempFolder folder;
+    const std::string feed = folder / "feed";
+    std::filesystem::create_directories(feed);
+    // Big enough to be written in several steps of one transaction; cut, it fails at its very end.
+    const std::string big = gzipOf(syntheticBulletin(10000, 6000, 12));
+    const std::string small = gzipOf(syntheticBulletin(20000, 20, 12));
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"a_small.txt", syntheticBulletin(20000, 20, 6)},
+        {"b_big.txt.gz", big},
+        {"c_big_cut.txt.gz", big.substr(0, big.size() - 40)},
+        {"d_small_cut.txt.gz", small.substr(0, small.size() - 40)},
+        {"e_small.txt", syntheticBulletin(30000, 20, 18)},
+    };
+    for (const auto& [name, bytes] : files) writeText(feed + "/" + name, bytes);
+
+    const std::string store = folder / "s.sqlite";
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunIngestCli({"--store", store, "--date", "2023-01", feed}, out, err), 1);
+    EXPECT_EQ(linesOf(out.str()),
+              (std::vector<std::string>{
+                  feed + "/a_small.txt: 20 reports, 20 new, 0 already stored",
+                  feed + "/b_big.txt.gz: 6000 reports, 6000 new, 0 already stored",
+                  feed + "/c_big_cut.txt.gz: not stored: it could not be read to its end",
+                  feed + "/d_small_cut.txt.gz: not stored: it could not be read to its end",
+                  feed + "/e_small.txt: 20 reports, 20 new, 0 already stored",
+                  "5 files: 6040 reports, 6040 new, 0 already stored, 2 not read",
+              }));
+    EXPECT_EQ(err.str(), "vantrel-cli ingest: cannot read '" + feed +
+                             "/c_big_cut.txt.gz': the gzip data end too early\n"
+                             "vantrel-cli ingest: cannot read '" +
+                             feed + "/d_small_cut.txt.gz': the gzip data end too early\n");
+
+    const ObservationStore reading(store, ObservationStore::Access::ReadOnly);
+    std::vector<std::string> names;
+    for (const StoredFile& file : reading.Files()) {
+        names.push_back(file.name);
+        EXPECT_EQ(file.reports, file.name == "b_big.txt.gz" ? 6000u : 20u) << file.name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"a_small.txt", "b_big.txt.gz", "e_small.txt"}));
+    EXPECT_EQ(reading.ReportCount(), 6040u);
+    EXPECT_EQ(reading.CheckIntegrity(), "ok");
+}
+
+TEST(Ingest, StopsBetweenFilesAndTellsOfEachFileOnceItIsStored) {
+    const TempFolder folder;
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        files.push_back(folder / syntheticFileName(i, 12));
+        writeText(files.back(), syntheticBulletin(10000 + 100 * i, 10, 12));
+    }
+    ObservationStore store(folder / "s.sqlite", ObservationStore::Access::ReadWrite);
+    const ObservationStore reader(folder / "s.sqlite", ObservationStore::Access::ReadOnly);
+    std::vector<std::string> told;
+    int asked = 0;
+    IngestOptions options;
+    options.prefix = "test: ";
+    options.stop = [&] { return ++asked > 4; };
+    options.stored = [&](const std::string& path, const IngestCount& count) {
+        // Told once it is committed: another connection sees it.
+        told.push_back(path);
+        EXPECT_EQ(count.added, 10u) << path;
+        EXPECT_GE(reader.Files().size(), told.size()) << path;
+    };
+    std::ostringstream err;
+    store.IngestFiles(files, options, err);
+    EXPECT_EQ(told, std::vector<std::string>(files.begin(), files.begin() + 4));
+    EXPECT_EQ(reader.ReportCount(), 40u);
+    EXPECT_EQ(err.str(), "");
+
+    // The rest, and nothing twice.
+    told.clear();
+    options.stop = {};
+    options.stored = [&](const std::string& path, const IngestCount& count) {
+        told.push_back(path);
+        EXPECT_EQ(count.added, path == files[4] || path == files[5] ? 10u : 0u) << path;
+    };
+    store.IngestFiles(files, options, err);
+    EXPECT_EQ(told, files);
+    EXPECT_EQ(reader.ReportCount(), 60u);
 }
 
 // What a version is, to compare reading a store with reading files.
