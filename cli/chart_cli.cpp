@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -305,6 +306,22 @@ struct ChartTimes {
 // Stations drawable at each time: a current version that is no NIL.
 using StationsAtTimes = std::map<std::optional<UtcTime>, std::size_t>;
 
+// About how many reports the files hold, from their sizes, for lists that would otherwise be copied again and
+// again as they grow, holding the old copy and the new at once. Room reserved beyond the reports read is
+// never touched, so it takes no memory; it is capped, as a file's size is outside data.
+std::size_t expectedReports(const std::vector<std::string>& files) {
+    constexpr std::uintmax_t kLeastReportBytes = 40;  // a short report with its line end
+    constexpr std::uintmax_t kMostReserved = 2'000'000;
+    std::uintmax_t bytes = 0;
+    for (const std::string& file : files) {
+        std::error_code error;
+        if (file == "-" || !fs::is_regular_file(file, error)) continue;
+        const std::uintmax_t size = fs::file_size(file, error);
+        if (!error) bytes += size;
+    }
+    return static_cast<std::size_t>(std::min(bytes / kLeastReportBytes, kMostReserved));
+}
+
 // Keeps of the reports read from files those the query wants, with their versions resolved, and counts the
 // stations drawable at each time. Each station has one current version at a time; reports without a time
 // are observations of their own, so only there a station can count twice.
@@ -445,6 +462,10 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
         }
     } else {
         std::vector<ObservationVersion> versions;
+        const std::size_t expected = expectedReports(options.files);
+        versions.reserve(expected);
+        kept.reports.reserve(expected);
+        kept.models.reserve(expected);
         allRead = ForEachObservation(
             options.files, in, kPrefix, err, everyTime.dates,
             [&](const BulletinReport& source, const SynopReport& report, ObservationVersion version) {
