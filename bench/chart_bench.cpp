@@ -62,7 +62,7 @@ void BM_ChartPng(benchmark::State& state) { chart(state, ChartFormat::Png); }
 BENCHMARK(BM_ChartPng)->Arg(235)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A million reports: far more than a chart can show, so nearly all are thinned away before any model is
-// laid out. The peak memory counts the request's million observations too (about 230 MiB).
+// laid out. The peak memory counts the request's million observations too (about 85 MiB).
 void BM_ChartPngMillionReports(benchmark::State& state) { chart(state, ChartFormat::Png, true, true); }
 BENCHMARK(BM_ChartPngMillionReports)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_ChartPngMillionReportsWithoutIsobars(benchmark::State& state) {

@@ -477,8 +477,8 @@ std::vector<ChartLine> LayOutAnalysis(const MapView& view, const ChartRequest& r
     // And under every figure and symbol of a drawn model, a pixel round it: the models' figures have no
     // background of their own, and a line through one would change how it reads.
     for (const StationPlacement& placement : result.placements) {
-        if (placement.outcome != StationOutcome::Drawn) continue;
-        for (const PixelBox& box : placement.footprint.boxes) holes.push_back(box.Grown(1));
+        if (placement.outcome != StationOutcome::Drawn || !placement.footprint) continue;
+        for (const PixelBox& box : placement.footprint->boxes) holes.push_back(box.Grown(1));
     }
     for (auto field = analysed.rbegin(); field != analysed.rend(); ++field) {
         const FieldStyle style = styleOf(field->field);

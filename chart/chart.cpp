@@ -527,10 +527,10 @@ PlacedModels placeModels(const ChartRequest& request, const MapView& view, const
         laid[k] = LayOutChartStationModel(station, metrics, north, &symbols, request.stationIds);
         placement.box = laid[k].box.Moved(placement.x, placement.y);
         placed[k] = footprintOf(laid[k], placement, symbols);
-        placement.footprint = placed[k]->footprint;
+        placement.footprint = std::make_shared<const ModelFootprint>(placed[k]->footprint);
         // A model that would meet the taken box is left out before decluttering, so that a neighbour it would
         // have kept out may have the room.
-        if (!taken.Empty() && FootprintsMeet(placement.footprint, ModelFootprint{{taken}, {}}, kModelGap)) {
+        if (!taken.Empty() && FootprintsMeet(*placement.footprint, ModelFootprint{{taken}, {}}, kModelGap)) {
             placed[k].reset();
             underTaken[k] = true;
         }
@@ -585,9 +585,13 @@ void inPicturePixels(ChartResult& result, double scale) {
         placement.x = static_cast<int>(std::floor((placement.x + 0.5) * scale));
         placement.y = static_cast<int>(std::floor((placement.y + 0.5) * scale));
         placement.box = scaled(placement.box);
-        for (PixelBox& box : placement.footprint.boxes) box = scaled(box);
-        for (PixelSegment& line : placement.footprint.lines)
+        if (!placement.footprint) continue;
+        // A copy: the footprint may be shared with a copy of the result.
+        ModelFootprint footprint = *placement.footprint;
+        for (PixelBox& box : footprint.boxes) box = scaled(box);
+        for (PixelSegment& line : footprint.lines)
             line = {line.x1 * scale, line.y1 * scale, line.x2 * scale, line.y2 * scale};
+        placement.footprint = std::make_shared<const ModelFootprint>(std::move(footprint));
     }
     for (AnalysisMark& mark : result.analysisMarks) {
         mark.box = scaled(mark.box);

@@ -4,6 +4,7 @@
 // the chart's picture. Depends on plot/, platform/ and decode/; knows nothing of windows or the command line.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,8 +127,9 @@ struct StationPlacement {
     /// The model's box in picture pixels, for Drawn and LeftOut; empty for a station thinned away before its
     /// model was laid out (where the frame holds far more stations than it can show).
     PixelBox box;
-    /// What the model's parts cover in picture pixels (symbols by their ink), where the box is set.
-    ModelFootprint footprint;
+    /// What the model's parts cover in picture pixels (symbols by their ink), where the box is set; null for
+    /// a station never laid out, as most are where the frame holds far more stations than it can show.
+    std::shared_ptr<const ModelFootprint> footprint;
 };
 
 /// What a label or mark of the analysis shows.

@@ -1,14 +1,18 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <istream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -215,9 +219,10 @@ std::string originText(const ReportOrigin& origin) {
 // every one of its reports.
 class UnplacedStations {
   public:
-    void Add(const BulletinReport& source) {
-        const auto [at, added] = m_reports.try_emplace(source.station, 0);
-        if (added) m_order.push_back({source.station, originText(source.origin)});
+    // `where` is the report's place in the input, as originText gives it.
+    void Add(const std::string& station, const std::string& where) {
+        const auto [at, added] = m_reports.try_emplace(station, 0);
+        if (added) m_order.push_back({station, where});
         ++at->second;
     }
 
@@ -236,6 +241,60 @@ class UnplacedStations {
     std::vector<std::pair<std::string, std::string>> m_order;  // station, where its first report was
 };
 
+// What a chart keeps of each report read: what choosing the times, counting what is not drawn, the title
+// and the list of unplaced stations need, and the station model's values. The full reading (some kilobytes)
+// is dropped as soon as the report is read, so that a million reports fit in a few hundred megabytes.
+struct KeptReport {
+    std::optional<UtcTime> observedAt;
+    std::uint32_t heading = kNone;   // its bulletin's heading in KeptReports::headings
+    std::uint32_t unplaced = kNone;  // its entry in KeptReports::unplaced, for a station without a position
+    // YY and GG as the report gives them (two figures each), for the title; -1 when not both are given.
+    std::int16_t day = -1;
+    std::int16_t hour = -1;
+    bool nil = false;
+    bool current = false;
+
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    std::optional<std::pair<int, int>> DayHour() const {
+        if (day < 0) return std::nullopt;
+        return std::pair<int, int>(day, hour);
+    }
+};
+
+struct KeptReports {
+    std::vector<KeptReport> reports;
+    std::vector<ChartObservation> models;  // one per report; empty for a NIL report
+    // The headings of the bulletins read, each shared by its reports.
+    std::vector<std::shared_ptr<const BulletinHeading>> headings;
+    // Station and place in the input of each report of a station without a known position.
+    std::vector<std::pair<std::string, std::string>> unplaced;
+
+    // Takes a report as read; its version is left for the caller to fill in.
+    KeptReport& Add(const BulletinReport& source, const SynopReport& report, const StationTable& stations) {
+        KeptReport& kept = reports.emplace_back();
+        if (source.origin.heading) {
+            if (headings.empty() || headings.back() != source.origin.heading)
+                headings.push_back(source.origin.heading);
+            kept.heading = static_cast<std::uint32_t>(headings.size() - 1);
+        }
+        kept.nil = source.nil;
+        ChartObservation& model = models.emplace_back();
+        if (source.nil) return kept;
+        if (report.day.isReported() && report.hour.isReported() && report.day.value >= 0 &&
+            report.day.value <= 99 && report.hour.value >= 0 && report.hour.value <= 99) {
+            kept.day = static_cast<std::int16_t>(report.day.value);
+            kept.hour = static_cast<std::int16_t>(report.hour.value);
+        }
+        model = ChartObservationOf(report, stations);
+        if (std::isnan(model.latitude) || std::isnan(model.longitude)) {
+            kept.unplaced = static_cast<std::uint32_t>(unplaced.size());
+            unplaced.emplace_back(source.station, originText(source.origin));
+        }
+        return kept;
+    }
+};
+
 // The times to draw: the one asked for, every one, or by default the latest main synoptic hour with the
 // most stations (else the time with the most). Reports without a full time stand for a time of their own
 // (nothing): when none has one, that is the only time, as before the reports were dated.
@@ -248,13 +307,52 @@ struct ChartTimes {
 // Stations drawable at each time: a current version that is no NIL.
 using StationsAtTimes = std::map<std::optional<UtcTime>, std::size_t>;
 
-StationsAtTimes stationsAtTimes(const std::vector<Observation>& observations) {
-    std::map<std::optional<UtcTime>, std::set<std::string>> stations;
-    for (const Observation& o : observations) {
-        if (o.version.current && !o.source.nil) stations[o.version.observedAt].insert(o.version.station);
+// About how many reports the files hold, from their sizes, for lists that would otherwise be copied again and
+// again as they grow, holding the old copy and the new at once. Room reserved beyond the reports read is
+// never touched, so it takes no memory; it is capped, as a file's size is outside data.
+std::size_t expectedReports(const std::vector<std::string>& files) {
+    constexpr std::uintmax_t kLeastReportBytes = 40;  // a short report with its line end
+    constexpr std::uintmax_t kMostReserved = 2'000'000;
+    std::uintmax_t bytes = 0;
+    for (const std::string& file : files) {
+        std::error_code error;
+        if (file == "-" || !fs::is_regular_file(file, error)) continue;
+        const std::uintmax_t size = fs::file_size(file, error);
+        if (!error) bytes += size;
     }
+    return static_cast<std::size_t>(std::min(bytes / kLeastReportBytes, kMostReserved));
+}
+
+// Keeps of the reports read from files those the query wants, with their versions resolved, and counts the
+// stations drawable at each time. Each station has one current version at a time; reports without a time
+// are observations of their own, so only there a station can count twice.
+StationsAtTimes keepWanted(KeptReports& kept, std::vector<ObservationVersion>& versions,
+                           const ObservationQuery& query) {
+    ResolveVersions(versions);
     StationsAtTimes counts;
-    for (const auto& [time, names] : stations) counts[time] = names.size();
+    std::set<std::string> untimed;
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+        const ObservationVersion& v = versions[i];
+        if (!query.Wants(v.station, v.observedAt)) continue;
+        if (v.current && !kept.reports[i].nil) {
+            if (v.observedAt) {
+                ++counts[v.observedAt];
+            } else if (untimed.insert(v.station).second) {
+                ++counts[std::nullopt];
+            }
+        }
+        kept.reports[i].observedAt = v.observedAt;
+        kept.reports[i].current = v.current;
+        if (w != i) {
+            kept.reports[w] = std::move(kept.reports[i]);
+            kept.models[w] = std::move(kept.models[i]);
+        }
+        ++w;
+    }
+    kept.reports.resize(w);
+    kept.models.resize(w);
+    versions = {};
     return counts;
 }
 
@@ -347,12 +445,14 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
     base.legend = options.legend;
     base.scale = options.scale;
 
-    // Files are read whole, every time, so that the chosen one's footer can count the others. A store is
-    // asked for its times first and then for the observations of each time drawn alone: it may hold years.
+    // Files are read once, keeping of each report only what the charts need, so that the chosen time's
+    // footer can count the others. A store is asked for its times first and then for the observations of
+    // each time drawn alone: it may hold years.
     ObservationSelection everyTime = options.selection;
     everyTime.query.time.reset();
-    ObservationReading reading;
+    KeptReports kept;
     StationsAtTimes stationsAt;
+    bool allRead = true;
     if (options.selection.store) {
         const auto stored = LoadObservationTimes(everyTime, kPrefix, err);
         if (!stored) return kExitFailure;
@@ -362,12 +462,21 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
             return kExitFailure;
         }
     } else {
-        reading = LoadObservations(everyTime, options.files, in, kPrefix, err);
-        stationsAt = stationsAtTimes(reading.observations);
+        std::vector<ObservationVersion> versions;
+        const std::size_t expected = expectedReports(options.files);
+        versions.reserve(expected);
+        kept.reports.reserve(expected);
+        kept.models.reserve(expected);
+        allRead = ForEachObservation(
+            options.files, in, kPrefix, err, everyTime.dates,
+            [&](const BulletinReport& source, const SynopReport& report, ObservationVersion version) {
+                kept.Add(source, report, stations);
+                versions.push_back(std::move(version));
+            });
+        stationsAt = keepWanted(kept, versions, everyTime.query);
     }
-    const bool allRead = reading.allRead;
     const ChartTimes times = chartTimes(stationsAt, options.selection);
-    if (!options.selection.store && reading.observations.empty()) {
+    if (!options.selection.store && kept.reports.empty()) {
         // An input that could not be read, or held no report, has been named: an area to fit the chart to
         // would only be a second, wrong reason.
         if (allRead) err << kPrefix << "no report to draw\n";
@@ -401,7 +510,8 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
 
     int drawn = 0;
     bool written = true;
-    bool complete = true;  // no symbol file or map data was missing
+    bool complete = true;                   // no symbol file or map data was missing
+    std::size_t reportsOfEarlierTimes = 0;  // taken from `kept` by the pages before
     for (std::size_t page = 0; page < times.chosen.size(); ++page) {
         const std::optional<UtcTime>& time = times.chosen[page];
         ChartRequest request = base;
@@ -411,28 +521,62 @@ int RunChartCli(const std::vector<std::string>& args, std::istream& in, std::ost
         if (options.selection.store) {
             ObservationSelection oneTime = options.selection;
             oneTime.query.time = time;
-            reading = LoadObservations(oneTime, {}, in, kPrefix, err);
+            ObservationReading reading = LoadObservations(oneTime, {}, in, kPrefix, err);
             if (!reading.allRead) return kExitFailure;
+            kept = {};
+            reportsOfEarlierTimes = 0;
+            for (const Observation& o : reading.observations) {
+                KeptReport& report = kept.Add(o.source, o.report, stations);
+                report.observedAt = o.version.observedAt;
+                report.current = o.version.current;
+            }
         }
-        for (const Observation& o : reading.observations) {
-            if (o.version.observedAt != time) {
-                ++request.reportsOfOtherTimes;
+        // The reports of this time leave `kept`; on the last page its models are moved to the request whole.
+        const bool lastPage = page + 1 == times.chosen.size();
+        const std::size_t reportsRead = reportsOfEarlierTimes + kept.reports.size();
+        std::size_t reportsAtTime = 0;
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < kept.reports.size(); ++i) {
+            KeptReport& report = kept.reports[i];
+            if (report.observedAt != time) {
+                if (!lastPage) {
+                    if (w != i) {
+                        kept.reports[w] = std::move(report);
+                        kept.models[w] = std::move(kept.models[i]);
+                    }
+                    ++w;
+                }
                 continue;
             }
-            if (!o.version.current) {
+            ++reportsAtTime;
+            if (!report.current) {
                 ++request.replacedVersions;
                 continue;
             }
-            title.Add(o.source, o.source.nil ? nullptr : &o.report);
-            if (o.source.nil) continue;
+            title.Add(report.heading == KeptReport::kNone ? nullptr : kept.headings[report.heading].get(),
+                      report.DayHour());
+            if (report.nil) continue;
             anyDrawable = true;
-            ChartObservation observation = ChartObservationOf(o.report, stations);
-            if (std::isnan(observation.latitude) || std::isnan(observation.longitude)) {
-                unplaced.Add(o.source);
+            if (report.unplaced != KeptReport::kNone) {
+                const auto& [station, where] = kept.unplaced[report.unplaced];
+                unplaced.Add(station, where);
                 ++request.stationsWithoutPosition;
                 continue;
             }
-            request.stations.push_back(std::move(observation));
+            if (lastPage) {
+                if (w != i) kept.models[w] = std::move(kept.models[i]);
+                ++w;
+            } else {
+                request.stations.push_back(std::move(kept.models[i]));
+            }
+        }
+        request.reportsOfOtherTimes = static_cast<int>(reportsRead - reportsAtTime);
+        reportsOfEarlierTimes += reportsAtTime;
+        kept.reports.resize(w);
+        kept.models.resize(w);
+        if (lastPage) {
+            request.stations = std::move(kept.models);
+            kept = {};
         }
         if (time) title.SetTime(*time, page == 0 && times.byDefault ? times.why : std::string());
         request.title = title.Text();

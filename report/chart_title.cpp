@@ -26,10 +26,15 @@ void ChartTitle::SetTime(UtcTime time, std::string why) {
 }
 
 void ChartTitle::Add(const BulletinReport& source, const SynopReport* report) {
-    if (source.origin.heading && m_seen.insert(headingKey(*source.origin.heading)).second)
-        m_headings.push_back(*source.origin.heading);
+    std::optional<std::pair<int, int>> dayHour;
     if (report != nullptr && report->day.isReported() && report->hour.isReported())
-        ++m_times[{report->day.value, report->hour.value}];
+        dayHour = {report->day.value, report->hour.value};
+    Add(source.origin.heading.get(), dayHour);
+}
+
+void ChartTitle::Add(const BulletinHeading* heading, std::optional<std::pair<int, int>> dayHour) {
+    if (heading != nullptr && m_seen.insert(headingKey(*heading)).second) m_headings.push_back(*heading);
+    if (dayHour) ++m_times[*dayHour];
 }
 
 std::string ChartTitle::Text() const {

@@ -19,6 +19,10 @@ class ChartTitle {
     /// but gives no time).
     void Add(const BulletinReport& source, const SynopReport* report);
 
+    /// The same for a report of which only this was kept: its bulletin's heading (or null) and the day and
+    /// hour it gives (nothing for a NIL report or one without both).
+    void Add(const BulletinHeading* heading, std::optional<std::pair<int, int>> dayHour);
+
     /// "SMCU20/SMCU40 MUHV 310000: day 31, 00 UTC" for bulletins that share centre and time (their
     /// designators joined); otherwise the first three headings and how many more; "SYNOP reports" without
     /// a heading. Reports of other times than the commonest are counted after it, so that the title never

@@ -36,25 +36,34 @@ void TakeCarriedPosition(const BulletinReport& source, SynopReport& report) {
     }
 }
 
-ObservationReading ReadObservations(const std::vector<std::string>& inputs, std::istream& in,
-                                    std::string_view prefix, std::ostream& err, const DateContext& context) {
-    ObservationReading reading;
+bool ForEachObservation(const std::vector<std::string>& inputs, std::istream& in, std::string_view prefix,
+                        std::ostream& err, const DateContext& context, const ObservationTaker& take) {
     DateContext dates = context;
     std::string datedFile;
     bool firstReport = true;
-    reading.allRead = ReadReports(inputs, in, prefix, err, [&](const BulletinReport& source) {
+    std::uint64_t order = 0;
+    SynopReport report;
+    return ReadReports(inputs, in, prefix, err, [&](const BulletinReport& source) {
         if (firstReport || source.origin.file != datedFile) {
             firstReport = false;
             datedFile = source.origin.file;
             dates.fileReceipt = ReceiptTimeOfFileName(datedFile);
         }
-        Observation& o = reading.observations.emplace_back();
-        o.source = source;
-        DecodeReport(source.text, o.report);
-        TakeCarriedPosition(source, o.report);
-        o.version = ObservationVersionOf(source, o.report, dates, reading.observations.size() - 1);
+        DecodeReport(source.text, report);
+        TakeCarriedPosition(source, report);
+        take(source, report, ObservationVersionOf(source, report, dates, order++));
         return true;
     });
+}
+
+ObservationReading ReadObservations(const std::vector<std::string>& inputs, std::istream& in,
+                                    std::string_view prefix, std::ostream& err, const DateContext& context) {
+    ObservationReading reading;
+    reading.allRead = ForEachObservation(
+        inputs, in, prefix, err, context,
+        [&](const BulletinReport& source, const SynopReport& report, ObservationVersion version) {
+            reading.observations.push_back({source, report, std::move(version)});
+        });
     std::vector<ObservationVersion> versions;
     versions.reserve(reading.observations.size());
     for (Observation& o : reading.observations) versions.push_back(std::move(o.version));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -52,6 +53,19 @@ struct ObservationReading {
 /// Gives `report` the position its binary message carried (source.carriedPosition) where its text gave
 /// none, as a land report's never does: latitudeDeg, longitudeDeg and, when the message gave it, elevationM.
 void TakeCarriedPosition(const BulletinReport& source, SynopReport& report);
+
+/// What ForEachObservation hands on for each report: the report as read, its full reading (with
+/// TakeCarriedPosition; a NIL report's holds section 0 alone) and its version, not yet resolved. The reading
+/// is reused for the next report: take what is needed of it before returning.
+using ObservationTaker =
+    std::function<void(const BulletinReport& source, const SynopReport& report, ObservationVersion version)>;
+
+/// Reads every report of the inputs as ReadReports does (the same messages on `err` after `prefix`), reads
+/// each in full and hands it to `take`, keeping none of them, so that a caller keeps only what it needs of
+/// each. Versions are numbered in input order (`order`) and left for ResolveVersions. `context` gives the
+/// month where a file name gives none. Returns whether every input could be read and some held a report.
+bool ForEachObservation(const std::vector<std::string>& inputs, std::istream& in, std::string_view prefix,
+                        std::ostream& err, const DateContext& context, const ObservationTaker& take);
 
 /// Reads every report of the inputs as ReadReports does (the same messages on `err` after `prefix`), reads
 /// each in full (with TakeCarriedPosition) and resolves the versions of all of them together. `context` gives

@@ -195,7 +195,7 @@ TEST(ChartLayout, ThinningKeepsTheMostCompleteReportsApart) {
         if (placement.outcome == StationOutcome::LeftOut && placement.box.Empty()) ++unmeasured;
         if (placement.outcome != StationOutcome::Drawn) continue;
         for (const StationPlacement* other : drawn) {
-            EXPECT_FALSE(FootprintsMeet(other->footprint, placement.footprint, 1));
+            EXPECT_FALSE(FootprintsMeet(*other->footprint, *placement.footprint, 1));
             EXPECT_GE(std::hypot(other->x - placement.x, other->y - placement.y), 30);
         }
         drawn.push_back(&placement);

@@ -180,7 +180,7 @@ TEST(ChartLegend, NoDrawnModelMeetsItsBox) {
                 continue;
             }
             ++drawn;
-            EXPECT_FALSE(FootprintsMeet(placement.footprint, ModelFootprint{{box}, {}}, 0))
+            EXPECT_FALSE(FootprintsMeet(*placement.footprint, ModelFootprint{{box}, {}}, 0))
                 << row.name << ": station at " << placement.x << ", " << placement.y;
         }
         EXPECT_GT(drawn, 20) << row.name;

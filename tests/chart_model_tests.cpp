@@ -756,3 +756,66 @@ TEST(ChartStationModel, TheModelIsCompact) {
 }
 
 }  // namespace
+
+// A chart keeps a million observations packed; what it keeps must read back as the number given, or as none
+// where the chart would draw nothing anyway.
+TEST(ChartObservation, PackedValuesReadBackAsGiven) {
+    struct Row {
+        const char* name;
+        std::optional<double> given;
+        std::optional<double> kept;
+    };
+    const Row rows[] = {
+        {"none", std::nullopt, std::nullopt},
+        {"tenths, as the decoder gives them", -273 / 10.0, -273 / 10.0},
+        {"zero", 0.0, 0.0},
+        {"finer than a tenth", 12.34, 123 / 10.0},
+        {"the largest a tenth holds", 3276.7, 32767 / 10.0},
+        {"beyond it", 3276.8, std::nullopt},
+        {"the smallest", -3276.7, -32767 / 10.0},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {"infinite", -std::numeric_limits<double>::infinity(), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        ChartObservation observation;
+        observation.airTemperatureC = row.given;
+        EXPECT_EQ(observation.airTemperatureC, row.kept) << row.name;
+        EXPECT_EQ(observation.airTemperatureC.has_value(), row.kept.has_value()) << row.name;
+    }
+    // Every pressure PPPP gives, 860.0 to 1099.9 hPa, reads back as the very double.
+    ChartObservation observation;
+    for (int tenths = 8600; tenths < 11000; ++tenths) {
+        observation.seaLevelPressureHpa = tenths / 10.0;
+        ASSERT_EQ(*observation.seaLevelPressureHpa, tenths / 10.0) << tenths;
+    }
+    observation.seaLevelPressureHpa = 9999.9;
+    EXPECT_EQ(observation.seaLevelPressureHpa.value_or(0), 9999.9);
+    // Knots from m/s are no tenths: the speed is kept in full.
+    const double knotsOfFiveMetresPerSecond = 5 * 1.9438444924406046;
+    observation.windSpeedKnots = knotsOfFiveMetresPerSecond;
+    EXPECT_EQ(observation.windSpeedKnots, knotsOfFiveMetresPerSecond);
+    observation.windSpeedKnots = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(observation.windSpeedKnots);
+
+    struct CodeRow {
+        const char* name;
+        std::optional<int> given;
+        std::optional<int> kept;
+    };
+    const CodeRow codes[] = {
+        {"none", std::nullopt, std::nullopt},
+        {"0", 0, 0},
+        {"99", 99, 99},
+        {"127", 127, 127},
+        {"-127", -127, -127},
+        {"128", 128, std::nullopt},
+        {"-128", -128, std::nullopt},
+        {"1000", 1000, std::nullopt},
+    };
+    for (const CodeRow& row : codes) {
+        observation.presentWeather = row.given;
+        EXPECT_EQ(observation.presentWeather, row.kept) << row.name;
+    }
+    observation.presentWeather.reset();
+    EXPECT_EQ(observation.presentWeather, std::nullopt);
+}

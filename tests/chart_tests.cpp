@@ -732,8 +732,9 @@ TEST(RenderChart, ADenseChartIsDeclutteredTheSameWayEveryTime) {
     for (const StationPlacement& placement : first.placements) {
         if (placement.outcome != StationOutcome::Drawn) continue;
         EXPECT_TRUE(first.frame.Contains(placement.box));
+        ASSERT_NE(placement.footprint, nullptr);
         for (const StationPlacement* other : drawn)
-            ASSERT_FALSE(footprintsMeet(other->footprint, placement.footprint, 0));
+            ASSERT_FALSE(footprintsMeet(*other->footprint, *placement.footprint, 0));
         drawn.push_back(&placement);
     }
     const ChartResult again = RenderChart(request, ChartFormat::Png);
@@ -908,7 +909,7 @@ TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
     for (const StationPlacement& placement : result.placements) {
         if (placement.outcome != StationOutcome::Drawn) continue;
         for (const StationPlacement* other : drawn) {
-            EXPECT_FALSE(footprintsMeet(other->footprint, placement.footprint, 1));
+            EXPECT_FALSE(footprintsMeet(*other->footprint, *placement.footprint, 1));
             EXPECT_GE(std::hypot(other->x - placement.x, other->y - placement.y), 30);
         }
         drawn.push_back(&placement);
@@ -981,7 +982,7 @@ TEST(RenderChart, IsobarsBreakUnderTheModelsFigures) {
     std::vector<PixelBox> figures;
     for (const StationPlacement& placement : result.placements) {
         if (placement.outcome != StationOutcome::Drawn) continue;
-        figures.insert(figures.end(), placement.footprint.boxes.begin(), placement.footprint.boxes.end());
+        figures.insert(figures.end(), placement.footprint->boxes.begin(), placement.footprint->boxes.end());
     }
     // The isobars' colour, 0x8C3214 as 0x00BBGGRR.
     const std::regex isobar("stroke=\"#14328c\"[^>]*>\\s*<polyline[^>]*points=\"([^\"]*)\"");

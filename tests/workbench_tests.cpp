@@ -220,7 +220,7 @@ TEST_F(Workbench, ZoomingInDrawsMoreModelsWithoutOverlap) {
     // Models may interlock, but no part of one meets a part of another.
     std::vector<const ModelFootprint*> footprints;
     for (const StationPlacement& placement : zoomed.placements) {
-        if (placement.outcome == StationOutcome::Drawn) footprints.push_back(&placement.footprint);
+        if (placement.outcome == StationOutcome::Drawn) footprints.push_back(placement.footprint.get());
     }
     ASSERT_EQ(static_cast<int>(footprints.size()), zoomed.drawn);
     for (std::size_t i = 0; i < footprints.size(); ++i) {
