@@ -67,6 +67,14 @@ struct FieldStyle {
     bool signedLabels;  // "+2" for a rise
 };
 
+// The H and L of a centre: bold and larger than the labels.
+QFont centreLetterFont() {
+    QFont font = CanvasFont();
+    font.setPixelSize(kCentreLetterPixels);
+    font.setBold(true);
+    return font;
+}
+
 FieldStyle styleOf(Field field) {
     switch (field) {
         case Field::Isotherms:
@@ -399,9 +407,7 @@ std::vector<ChartLine> LayOutAnalysis(const MapView& view, const ChartRequest& r
     if (!taken.Empty()) occupied.Add(taken.Grown(kModelClearance));
     const QFont font = CanvasFont();
     const TextMetrics metrics(font);
-    QFont letterFont = CanvasFont();
-    letterFont.setPixelSize(kCentreLetterPixels);
-    letterFont.setBold(true);
+    const QFont letterFont = centreLetterFont();
     const TextMetrics letterMetrics(letterFont);
 
     // The centres first: an H or L says more than one more label on a line. Where the letter and its value
@@ -493,9 +499,7 @@ std::vector<ChartLine> LayOutAnalysis(const MapView& view, const ChartRequest& r
 void PaintAnalysisMarks(PaintSurface& surface, const std::vector<AnalysisMark>& marks) {
     const QFont font = CanvasFont();
     const TextMetrics metrics(font);
-    QFont letterFont = CanvasFont();
-    letterFont.setPixelSize(kCentreLetterPixels);
-    letterFont.setBold(true);
+    const QFont letterFont = centreLetterFont();
     const TextMetrics letterMetrics(letterFont);
     for (const AnalysisMark& mark : marks) {
         const QString text = QString::fromStdString(mark.text);

@@ -108,6 +108,21 @@ struct FitCase {
     std::optional<ChartArea> area;
 };
 
+// Each row's positions given to `fit` give the row's area, and one the chart accepts.
+template <std::size_t N>
+void expectAreas(const FitCase (&rows)[N], std::optional<ChartArea> (*fit)(const std::vector<GeoPoint>&)) {
+    for (const FitCase& row : rows) {
+        const std::optional<ChartArea> fitted = fit(row.positions);
+        ASSERT_EQ(fitted.has_value(), row.area.has_value()) << row.name;
+        if (!fitted) continue;
+        EXPECT_NEAR(fitted->west, row.area->west, 1e-9) << row.name;
+        EXPECT_NEAR(fitted->east, row.area->east, 1e-9) << row.name;
+        EXPECT_NEAR(fitted->south, row.area->south, 1e-9) << row.name;
+        EXPECT_NEAR(fitted->north, row.area->north, 1e-9) << row.name;
+        EXPECT_FALSE(AreaProblem(*fitted).has_value()) << row.name;
+    }
+}
+
 TEST(FitArea, HoldsEveryStationWithAMarginAndAMinimumSize) {
     const FitCase rows[] = {
         {"one station gets a regional map around it", {{-80, 22}}, ChartArea{-84, -76, 19, 25}},
@@ -124,16 +139,7 @@ TEST(FitArea, HoldsEveryStationWithAMarginAndAMinimumSize) {
         {"nothing usable, no area", {{kNaN, kNaN}, {0, -91}}, {}},
         {"no stations, no area", {}, {}},
     };
-    for (const FitCase& row : rows) {
-        const std::optional<ChartArea> fitted = FitArea(row.positions);
-        ASSERT_EQ(fitted.has_value(), row.area.has_value()) << row.name;
-        if (!fitted) continue;
-        EXPECT_NEAR(fitted->west, row.area->west, 1e-9) << row.name;
-        EXPECT_NEAR(fitted->east, row.area->east, 1e-9) << row.name;
-        EXPECT_NEAR(fitted->south, row.area->south, 1e-9) << row.name;
-        EXPECT_NEAR(fitted->north, row.area->north, 1e-9) << row.name;
-        EXPECT_FALSE(AreaProblem(*fitted).has_value()) << row.name;
-    }
+    expectAreas(rows, FitArea);
 }
 
 // The area a chart is fitted to: the stations' own extent, no margin, the same least size.
@@ -148,16 +154,7 @@ TEST(EnclosingArea, HoldsEveryStationAndNoMoreBeyondTheLeastSize) {
         {"latitudes stop at the pole", {{0, 89}, {10, 85}}, ChartArea{0, 10, 84, 90}},
         {"nothing usable, no area", {{kNaN, kNaN}, {0, -91}}, {}},
     };
-    for (const FitCase& row : rows) {
-        const std::optional<ChartArea> fitted = EnclosingArea(row.positions);
-        ASSERT_EQ(fitted.has_value(), row.area.has_value()) << row.name;
-        if (!fitted) continue;
-        EXPECT_NEAR(fitted->west, row.area->west, 1e-9) << row.name;
-        EXPECT_NEAR(fitted->east, row.area->east, 1e-9) << row.name;
-        EXPECT_NEAR(fitted->south, row.area->south, 1e-9) << row.name;
-        EXPECT_NEAR(fitted->north, row.area->north, 1e-9) << row.name;
-        EXPECT_FALSE(AreaProblem(*fitted).has_value()) << row.name;
-    }
+    expectAreas(rows, EnclosingArea);
 }
 
 struct KindCase {

@@ -48,6 +48,17 @@
 
 namespace {
 
+// Answers the file dialog that the next key opens with `path`, and notes in `asked` that one was open.
+void answerFileDialog(const QString& path, bool& asked) {
+    QTimer::singleShot(0, [&asked, path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        asked = true;
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
 constexpr char kCuba[] = "tests/data/WX.00";
 constexpr char kRomania[] = "tests/data/romania_2023";
 
@@ -618,13 +629,7 @@ TEST(WorkbenchFromMainWindow, CtrlOAsksForFilesAndOpensThemInTheWorkbench) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     const QString path = QDir::current().absoluteFilePath(QString::fromLatin1(kCuba));
     bool asked = false;
-    QTimer::singleShot(0, [&asked, &path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
-        asked = true;
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    answerFileDialog(path, asked);
     QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(asked);
     WorkbenchWindow* workbench = CurrentWorkbench();
@@ -895,13 +900,7 @@ TEST_F(Workbench, EveryFileActionHasAKey) {
     const std::size_t romanian = window().Observations().Size();
     const QString path = QDir::current().absoluteFilePath(QString::fromLatin1(kCuba));
     bool asked = false;
-    QTimer::singleShot(0, [&asked, &path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
-        asked = true;
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    answerFileDialog(path, asked);
     QApplication::setActiveWindow(&window());
     QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(asked);
