@@ -1,4 +1,5 @@
-// The main window and the start-up sequence, driven through Qt's own input path on the offscreen platform.
+// The main window and the start-up sequence, driven through Qt's own input path, on the offscreen platform
+// and in a bare X server alike.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -106,9 +107,13 @@ class MainWindow : public testing::Test {
     }
     void TearDown() override { SetErrorBoxPresenter(m_previousPresenter); }
 
+    // Without a window manager (a bare X server) nothing activates a shown window, and a request made
+    // before the window is mapped is lost: the test asks once the window is on the screen, as a click on
+    // its title bar would.
     static void showAndActivate(TForm1& form) {
         form.show();
-        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
 

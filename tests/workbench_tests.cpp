@@ -1,5 +1,6 @@
-// The workbench driven as a user drives it, on the offscreen platform, over real bulletins: WX.00 (68 Cuban
-// reports of one bulletin) and the 13 Romanian bulletins of 17-18 January 2023 with their corrections.
+// The workbench driven as a user drives it, on the offscreen platform and in a bare X server, over real
+// bulletins: WX.00 (68 Cuban reports of one bulletin) and the 13 Romanian bulletins of 17-18 January 2023
+// with their corrections.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -84,6 +85,10 @@ class Workbench : public testing::Test {
         m_window->resize(1900, 1000);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        // The window's shortcuts answer only in the active window. Without a window manager (a bare X
+        // server) nothing activates a shown window, so the test asks, as a click on its title bar would.
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     }
 
     WorkbenchWindow& window() { return *m_window; }
@@ -314,6 +319,41 @@ int differingPixels(const QImage& a, const QImage& b) {
     return count;
 }
 
+// How far `zoomed` is from `before` made `factor` times as large about `fixed`: the mean difference, in
+// colour levels per channel, between each pixel of `region` in `zoomed` and what `before` shows there, read
+// between its pixels as a smoothed scaling does (linearly between the middles of the four nearest).
+double zoomMismatch(const QImage& zoomed, const QImage& before, QPointF fixed, double factor,
+                    const QRect& region) {
+    const QImage x = zoomed.convertToFormat(QImage::Format_RGB32);
+    const QImage y = before.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    int count = 0;
+    for (int row = region.top(); row <= region.bottom(); ++row) {
+        for (int column = region.left(); column <= region.right(); ++column) {
+            // A pixel's middle is half a pixel in from its corner.
+            const QPointF from =
+                fixed + (QPointF(column + 0.5, row + 0.5) - fixed) / factor - QPointF(0.5, 0.5);
+            const int left = static_cast<int>(std::floor(from.x()));
+            const int top = static_cast<int>(std::floor(from.y()));
+            if (!x.valid(column, row) || !y.valid(left, top) || !y.valid(left + 1, top + 1)) continue;
+            const double across = from.x() - left;
+            const double down = from.y() - top;
+            const auto read = [&](int (*channel)(QRgb)) {
+                const auto at = [&](int dx, int dy) {
+                    return static_cast<double>(channel(y.pixel(left + dx, top + dy)));
+                };
+                return (at(0, 0) * (1 - across) + at(1, 0) * across) * (1 - down) +
+                       (at(0, 1) * (1 - across) + at(1, 1) * across) * down;
+            };
+            const QRgb shown = x.pixel(column, row);
+            sum += std::abs(qRed(shown) - read(qRed)) + std::abs(qGreen(shown) - read(qGreen)) +
+                   std::abs(qBlue(shown) - read(qBlue));
+            count += 3;
+        }
+    }
+    return count > 0 ? sum / count : 255;
+}
+
 TEST_F(Workbench, PanAndZoomFramesShowTheLaidOutChartAtOnce) {
     open({kCuba});
     const QImage still = map().grab().toImage();
@@ -345,17 +385,20 @@ TEST_F(Workbench, PanAndZoomFramesShowTheLaidOutChartAtOnce) {
     const QImage scaled = map().grab().toImage();
     EXPECT_EQ(CentralLongitude(map().Result().area), CentralLongitude(area)) << "not laid out yet";
     EXPECT_GT(differingPixels(scaled, before), map().width() * map().height() / 10);
-    // The frame's middle, which the zoom is about, stays where it was: its colour as it was, but for the
-    // smoothing of the scaled picture (a shade, where land and sea differ by some 16 levels).
+    // The frame's middle, which the zoom is about, stays where it was: the middle of the zoomed frame is the
+    // picture before, twice as large about that point and smoothed, to within a level of rounding. The middle
+    // has coast, grid and models enough that the same picture about a point one pixel off is plainly farther.
     const PixelBox& frame = map().Result().frame;
-    const QPoint frameMiddle(static_cast<int>(std::floor((frame.left + frame.right) / 2)),
-                             static_cast<int>(std::floor((frame.top + frame.bottom) / 2)));
-    const QColor stayed = scaled.pixelColor(frameMiddle);
-    const QColor was = before.pixelColor(frameMiddle);
-    constexpr int kSmoothingLevels = 6;
-    EXPECT_LE(std::abs(stayed.red() - was.red()), kSmoothingLevels) << stayed.name().toStdString();
-    EXPECT_LE(std::abs(stayed.green() - was.green()), kSmoothingLevels) << was.name().toStdString();
-    EXPECT_LE(std::abs(stayed.blue() - was.blue()), kSmoothingLevels);
+    const QPointF frameMiddle((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    const QRect middleQuarter(static_cast<int>(frame.left + frame.Width() / 4),
+                              static_cast<int>(frame.top + frame.Height() / 4),
+                              static_cast<int>(frame.Width() / 2), static_cast<int>(frame.Height() / 2));
+    constexpr double kRoundingLevels = 1;
+    EXPECT_LE(zoomMismatch(scaled, before, frameMiddle, 2, middleQuarter), kRoundingLevels);
+    for (const QPointF off : {QPointF(1, 0), QPointF(-1, 0), QPointF(0, 1), QPointF(0, -1)}) {
+        EXPECT_GT(zoomMismatch(scaled, before, frameMiddle + off, 2, middleQuarter), 2 * kRoundingLevels)
+            << off.x() << "," << off.y();
+    }
     map().RenderPending();
     EXPECT_LT(LongitudeSpan(map().Result().area), LongitudeSpan(area) * 0.6);
 }
@@ -625,7 +668,8 @@ TEST(WorkbenchFromMainWindow, CtrlOAsksForFilesAndOpensThemInTheWorkbench) {
     testApplication();
     TForm1 form;
     form.show();
-    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     const QString path = QDir::current().absoluteFilePath(QString::fromLatin1(kCuba));
     bool asked = false;

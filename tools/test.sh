@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is needed, then builds and runs every check: the format of the sources, the test suite
-# (warnings are errors), the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz
-# target for a bounded time. `tools/test.sh --quick` makes one build and runs its tests only.
+# (warnings are errors), the window tests again under Xvfb, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time. `tools/test.sh --quick` makes one build
+# and runs its tests only (offscreen).
 # FUZZ_SECONDS sets the time per fuzz target (default 60); 0 skips fuzzing.
 set -eu
 cd "$(dirname "$0")/.."
@@ -25,6 +26,13 @@ cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev --parallel "$jobs"
 $quick && { echo "== quick checks passed"; exit 0; }
+
+# The window tests again in a real X server with no window manager, where a window is mapped and exposed in
+# its own time and nothing activates it unasked, unlike offscreen. From the source root, as ctest runs them.
+echo "== window tests under Xvfb"
+for suite in app_tests workbench_tests; do
+  xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb "build/tests/$suite"
+done
 
 echo "== tests under ASan and UBSan"
 cmake --preset asan
