@@ -883,9 +883,8 @@ TEST(RenderChart, NoAnalysisWhenNoneIsAskedOrTooFewStationsReport) {
     EXPECT_TRUE(sparse.analysisMarks.empty());
 }
 
-// The Cuban bulletins at the default size: the most complete reports, spread over the island, none touching
-// another's figures or crossed by another's barb.
-TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
+// The Cuban bulletin's stations that have a position.
+ChartRequest cubanBulletinRequest() {
     ChartRequest request;
     const StationTable table = StationTable::Load("data/stations.tsv");
     for (const BulletinReport& report : ReadBulletinReports(readFile("tests/data/WX.00"))) {
@@ -893,6 +892,13 @@ TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
         ChartObservation observation = ChartObservationOf(DecodeReport(report.text), table);
         if (!std::isnan(observation.latitude)) request.stations.push_back(observation);
     }
+    return request;
+}
+
+// The Cuban bulletins at the default size: the most complete reports, spread over the island, none touching
+// another's figures or crossed by another's barb.
+TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
+    const ChartRequest request = cubanBulletinRequest();
     ASSERT_EQ(request.stations.size(), 60u);
     const ChartResult result = RenderChart(request, ChartFormat::Svg);
     ASSERT_TRUE(result.errors.empty()) << result.errors.front();
@@ -928,22 +934,6 @@ TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
         }
     }
 }
-
-namespace {
-
-// The Cuban bulletin's stations that have a position.
-ChartRequest cubanBulletinRequest() {
-    ChartRequest request;
-    const StationTable table = StationTable::Load("data/stations.tsv");
-    for (const BulletinReport& report : ReadBulletinReports(readFile("tests/data/WX.00"))) {
-        if (report.nil) continue;
-        ChartObservation observation = ChartObservationOf(DecodeReport(report.text), table);
-        if (!std::isnan(observation.latitude)) request.stations.push_back(observation);
-    }
-    return request;
-}
-
-}  // namespace
 
 // SVG and PDF charts draw the symbols from their vector forms in res/, sharp at any scale: no picture of a
 // symbol is embedded, and the models place the vector forms drawn once in the defs.
