@@ -32,10 +32,11 @@
 namespace {
 
 // The picture around the frame, pixels: a title band, a band for the graticule labels on every side, and a
-// footer band.
+// footer band. The side bands hold latitudes alone, at most "88°N" and their gap: no wider, since every pixel
+// of width is room for the models.
 constexpr double kTitleBand = 24;
 constexpr double kLabelBand = 16;
-constexpr double kSideLabelBand = 46;
+constexpr double kSideLabelBand = 36;
 constexpr double kFooterBand = 18;
 constexpr double kTextInset = 6;
 constexpr double kLabelGap = 3;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 namespace {
 
@@ -39,6 +40,25 @@ class Grid {
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) m_cells[index(c, r)].push_back(id);
         }
+    }
+
+    void remove(const PixelBox& box, std::size_t id) {
+        const auto [c0, c1, r0, r1] = span(box);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) std::erase(m_cells[index(c, r)], id);
+        }
+    }
+
+    // The ids of the cells the box reaches into, each once, ascending.
+    std::vector<std::size_t> near(const PixelBox& box) const {
+        std::vector<std::size_t> found;
+        anyCell(box, [&found](const std::vector<std::size_t>& cell) {
+            found.insert(found.end(), cell.begin(), cell.end());
+            return false;
+        });
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
     }
 
   private:
@@ -118,28 +138,83 @@ std::vector<DeclutterOutcome> Declutter(const std::vector<std::optional<Declutte
         if (models[a]->priority != models[b]->priority) return models[a]->priority > models[b]->priority;
         return crowding[a] < crowding[b];
     });
+    // Whether two models may not both be drawn: their stations too near, or their parts too near.
+    const auto clash = [&](std::size_t a, std::size_t b) {
+        const DeclutterModel& one = *models[a];
+        const DeclutterModel& other = *models[b];
+        if (std::hypot(other.x - one.x, other.y - one.y) < spacing) return true;
+        return other.box.Grown(gap).Overlaps(one.box) && FootprintsMeet(one.footprint, other.footprint, gap);
+    };
+    const auto reachOf = [&](std::size_t i) { return models[i]->box.Grown(std::max(gap, spacing)); };
     Grid grid(frame);
     for (const std::size_t i : order) {
-        const DeclutterModel& model = *models[i];
-        if (!frame.Contains(model.box)) {
+        if (!frame.Contains(models[i]->box)) {
             outcomes[i] = DeclutterOutcome::CrossingFrame;
             continue;
         }
-        const PixelBox reach = model.box.Grown(std::max(gap, spacing));
-        const bool collides = grid.anyCell(reach, [&](const std::vector<std::size_t>& cell) {
-            return std::any_of(cell.begin(), cell.end(), [&](std::size_t kept) {
-                const DeclutterModel& other = *models[kept];
-                if (std::hypot(other.x - model.x, other.y - model.y) < spacing) return true;
-                return other.box.Grown(gap).Overlaps(model.box) &&
-                       FootprintsMeet(model.footprint, other.footprint, gap);
-            });
+        const bool collides = grid.anyCell(reachOf(i), [&](const std::vector<std::size_t>& cell) {
+            return std::any_of(cell.begin(), cell.end(), [&](std::size_t kept) { return clash(i, kept); });
         });
         if (collides) {
             outcomes[i] = DeclutterOutcome::Overlapping;
             continue;
         }
-        grid.add(model.box, i);
+        grid.add(models[i]->box, i);
         outcomes[i] = DeclutterOutcome::Kept;
+    }
+
+    // Placing by rank alone can keep a model where two of no lesser rank would fit in its stead: such a model
+    // gives way to the two. Each exchange draws one model more, so this ends; the least complete kept models
+    // are offered first, and in a fixed order, so the same models still give the same choice.
+    const auto soleBlocker = [&](std::size_t candidate) -> std::optional<std::size_t> {
+        std::optional<std::size_t> blocker;
+        for (const std::size_t kept : grid.near(reachOf(candidate))) {
+            if (!clash(candidate, kept)) continue;
+            if (blocker) return std::nullopt;
+            blocker = kept;
+        }
+        return blocker;
+    };
+    std::vector<std::size_t> offered;
+    for (const std::size_t i : order) {
+        if (outcomes[i] == DeclutterOutcome::Kept) offered.push_back(i);
+    }
+    std::reverse(offered.begin(), offered.end());
+    for (bool exchanged = true; exchanged;) {
+        exchanged = false;
+        std::vector<std::size_t> next;
+        for (const std::size_t kept : offered) {
+            if (outcomes[kept] != DeclutterOutcome::Kept) continue;
+            // Models that only this one keeps out, and are no less complete: a reach twice a model's around
+            // it holds every model whose reach meets its own.
+            std::vector<std::size_t> freed;
+            for (const std::size_t other : everyModel.near(reachOf(kept).Grown(std::max(gap, spacing)))) {
+                if (outcomes[other] != DeclutterOutcome::Overlapping ||
+                    models[other]->priority < models[kept]->priority || !clash(other, kept)) {
+                    continue;
+                }
+                if (soleBlocker(other) == kept) freed.push_back(other);
+            }
+            std::optional<std::pair<std::size_t, std::size_t>> pair;
+            for (std::size_t a = 0; a < freed.size() && !pair; ++a) {
+                for (std::size_t b = a + 1; b < freed.size() && !pair; ++b) {
+                    if (!clash(freed[a], freed[b])) pair = {freed[a], freed[b]};
+                }
+            }
+            if (!pair) {
+                next.push_back(kept);
+                continue;
+            }
+            grid.remove(models[kept]->box, kept);
+            outcomes[kept] = DeclutterOutcome::Overlapping;
+            for (const std::size_t added : {pair->first, pair->second}) {
+                grid.add(models[added]->box, added);
+                outcomes[added] = DeclutterOutcome::Kept;
+                next.push_back(added);
+            }
+            exchanged = true;
+        }
+        offered = std::move(next);
     }
     return outcomes;
 }

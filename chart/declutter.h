@@ -38,7 +38,9 @@ struct DeclutterModel {
 /// station kept before it (so that the kept ones spread evenly over the map rather than crowd where stations
 /// are dense), and no part of it comes within `gap` pixels of a part of a kept model: no figure or symbol
 /// overlaps another, no wind symbol crosses a figure, symbol or wind symbol of another. Models may interlock
-/// where one's parts fit into the other's empty corners. The same models always give the same choice; runs in
-/// time about linear in the number of models for models of bounded size.
+/// where one's parts fit into the other's empty corners. Then a kept model gives way to two that it alone
+/// keeps out, of no lesser priority, which fit together in its stead; so ranking decides what is drawn, and
+/// no room is wasted on one model where two of the same rank go. The same models always give the same
+/// choice; runs in time about linear in the number of models for models of bounded size.
 std::vector<DeclutterOutcome> Declutter(const std::vector<std::optional<DeclutterModel>>& models,
                                         const PixelBox& frame, double gap, double spacing);

@@ -424,6 +424,30 @@ TEST(Declutter, RanksByCompletenessThenCrowdingThenInputOrder) {
     EXPECT_EQ(outcomesOf({hook, under}, 1, 20), (std::vector<O>{O::Kept, O::Kept}));
 }
 
+// Ranked placing keeps the first of three equals in a row, which leaves its two neighbours out; they fit
+// together in its stead. Each neighbour's box also reaches into an L-shaped model's empty corner, so that
+// all three rank as equally crowded.
+TEST(Declutter, AModelGivesWayToTwoOfNoLesserRankThatFitInItsStead) {
+    const PixelBox frame{0, 0, 1000, 800};
+    const auto corner = [](double left, double stemLeft) {
+        DeclutterModel model = boxModel(left, 100, 40, 10);
+        model.footprint.boxes.push_back({stemLeft, 110, stemLeft + 10, 140});
+        model.box = model.box.United(model.footprint.boxes.back());
+        return model;
+    };
+    const auto row = [&](int middlePriority) {
+        return std::vector<std::optional<DeclutterModel>>{
+            boxModel(65, 115, 40, 25, middlePriority), boxModel(30, 115, 40, 25, 3),
+            boxModel(100, 115, 40, 25, 3), corner(0, 0), corner(130, 160)};
+    };
+    using O = DeclutterOutcome;
+    EXPECT_EQ(Declutter(row(3), frame, 1, 0),
+              (std::vector<O>{O::Overlapping, O::Kept, O::Kept, O::Kept, O::Kept}));
+    // A more complete report keeps its place, though two would fit there.
+    EXPECT_EQ(Declutter(row(4), frame, 1, 0),
+              (std::vector<O>{O::Kept, O::Overlapping, O::Overlapping, O::Kept, O::Kept}));
+}
+
 TEST(MapLayers, ReadsOnlyWhatMeetsTheWindow) {
     std::vector<std::string> errors;
     const ClipRect cuba{-86, 18, -73, 25};
@@ -903,10 +927,12 @@ TEST(RenderChart, TheCubanChartKeepsItsModelsApart) {
     const ChartResult result = RenderChart(request, ChartFormat::Svg);
     ASSERT_TRUE(result.errors.empty()) << result.errors.front();
     // Models placed by their symbols' ink, their rows closed up on the middle one and their columns 2 pixels
-    // from the circle, ranked by their main elements, on a map fitted to the stations with room round them
-    // for the models alone, leave 27 of the 60 a place at this size (19 with the columns a pixel further out,
-    // ranked by every element, on a map with a tenth of its size to spare on each side).
-    EXPECT_GE(result.drawn, 27);
+    // from the circle, ranked by their main elements, a model giving way where two of no lesser rank fit in
+    // its stead, on a map fitted to the stations with room round them for the models alone and side bands
+    // as wide as a latitude's label, leave 30 of the 60 a place at this size (27 placed by rank alone in a
+    // frame 20 pixels narrower; 19 with the columns a pixel further out, ranked by every element, on a map
+    // with a tenth of its size to spare on each side).
+    EXPECT_GE(result.drawn, 30);
     EXPECT_EQ(result.drawn + result.leftOut, 60);
     std::vector<const StationPlacement*> drawn;
     for (const StationPlacement& placement : result.placements) {
