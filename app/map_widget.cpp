@@ -153,7 +153,7 @@ std::optional<std::size_t> MapWidget::ObservationAt(QPoint point) const {
     for (std::size_t i = 0; i < Result().placements.size() && i < m_observationOf.size(); ++i) {
         const StationPlacement& placement = Result().placements[i];
         if (placement.outcome != StationOutcome::Drawn) continue;
-        const PixelBox box = placement.box.Grown(kPickMargin);
+        const PixelBox box = placement.Box().Grown(kPickMargin);
         if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) continue;
         const double distance = std::hypot(x - (placement.x + 0.5), y - (placement.y + 0.5));
         if (distance < bestDistance) {
@@ -269,7 +269,7 @@ void MapWidget::paintEvent(QPaintEvent*) {
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         if (placement.outcome == StationOutcome::Drawn) {
-            const PixelBox box = placement.box.Grown(3);
+            const PixelBox box = placement.Box().Grown(3);
             painter.drawRoundedRect(QRectF(box.left, box.top, box.Width(), box.Height()), 4, 4);
         } else {
             // Left out for room: a ring where it stands.

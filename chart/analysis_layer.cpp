@@ -203,6 +203,13 @@ std::vector<AnalysisPoint> averagedInCells(const std::vector<AnalysisPoint>& poi
     return result;
 }
 
+// The stations near enough the frame to be analysed: each one's index in the request and its map point.
+struct StationsInReach {
+    std::vector<std::size_t> stations;
+    std::vector<double> xs;
+    std::vector<double> ys;
+};
+
 // One field's lines in picture pixels, each with its level, and its centres.
 struct FieldLines {
     Field field;
@@ -213,15 +220,18 @@ struct FieldLines {
 
 // The field analysed and contoured within the frame, or nothing when too few stations report it.
 std::optional<FieldLines> analyse(Field field, double interval, const ChartRequest& request,
-                                  const std::vector<std::size_t>& inReach, const std::vector<MapPoint>& at,
-                                  const MapView& view, int& distinct) {
+                                  const StationsInReach& inReach, const MapView& view, int& distinct) {
+    // Room for every station up front: what is not filled is never touched, so it takes no memory, and no
+    // list is copied as it grows.
     std::vector<AnalysisPoint> points;
+    points.reserve(inReach.stations.size());
     std::vector<std::pair<double, double>> positions;
-    for (std::size_t k = 0; k < inReach.size(); ++k) {
-        const std::optional<double> value = valueOf(request.stations[inReach[k]], field);
+    positions.reserve(inReach.stations.size());
+    for (std::size_t k = 0; k < inReach.stations.size(); ++k) {
+        const std::optional<double> value = valueOf(request.stations[inReach.stations[k]], field);
         if (!value || !std::isfinite(*value)) continue;
-        points.push_back({at[k].x, at[k].y, *value});
-        positions.push_back({at[k].x, at[k].y});
+        points.push_back({inReach.xs[k], inReach.ys[k], *value});
+        positions.push_back({inReach.xs[k], inReach.ys[k]});
     }
     std::sort(positions.begin(), positions.end());
     distinct = static_cast<int>(std::unique(positions.begin(), positions.end()) - positions.begin());
@@ -365,44 +375,49 @@ std::vector<ChartLine> LayOutAnalysis(const MapView& view, const ChartRequest& r
                      [](const auto& f) { return f.second.has_value(); }))
         return drawn;
 
-    // Every station near enough the frame, at its map point.
+    // Every station near enough the frame, at its map point: each in-reach station's map point is written
+    // over the pixels of the stations before it, so a million stations need no second copy.
     const PixelBox& frame = view.Frame();
     const std::size_t count = request.stations.size();
-    std::vector<double> xs(count);
-    std::vector<double> ys(count);
+    StationsInReach inReach;
+    inReach.xs.resize(count);
+    inReach.ys.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        xs[i] = request.stations[i].longitude;
-        ys[i] = request.stations[i].latitude;
+        inReach.xs[i] = request.stations[i].longitude;
+        inReach.ys[i] = request.stations[i].latitude;
     }
-    view.ToPixelsInPlace(xs, ys);
+    view.ToPixelsInPlace(inReach.xs, inReach.ys);
     const PixelBox reach = frame.Grown(kReachFraction * std::max(frame.Width(), frame.Height()));
-    std::vector<std::size_t> inReach;
-    std::vector<MapPoint> at;  // of each station in reach
+    inReach.stations.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const ChartObservation& station = request.stations[i];
-        if (!IsOnGlobe(GeoPoint{station.longitude, station.latitude}) || !std::isfinite(xs[i]) ||
-            !std::isfinite(ys[i]))
+        const double x = inReach.xs[i];
+        const double y = inReach.ys[i];
+        if (!IsOnGlobe(GeoPoint{station.longitude, station.latitude}) || !std::isfinite(x) ||
+            !std::isfinite(y))
             continue;
-        if (xs[i] < reach.left || xs[i] > reach.right || ys[i] < reach.top || ys[i] > reach.bottom) continue;
-        at.push_back(view.MapPointOf(QPointF(xs[i], ys[i])));
-        inReach.push_back(i);
+        if (x < reach.left || x > reach.right || y < reach.top || y > reach.bottom) continue;
+        const MapPoint at = view.MapPointOf(QPointF(x, y));
+        const std::size_t k = inReach.stations.size();
+        inReach.xs[k] = at.x;
+        inReach.ys[k] = at.y;
+        inReach.stations.push_back(i);
     }
-
-    xs = {};
-    ys = {};
+    inReach.xs.resize(inReach.stations.size());
+    inReach.ys.resize(inReach.stations.size());
 
     std::vector<FieldLines> analysed;
     for (const auto& [field, interval] : fields) {
         if (!interval) continue;
         int distinct = 0;
-        std::optional<FieldLines> lines = analyse(field, *interval, request, inReach, at, view, distinct);
+        std::optional<FieldLines> lines = analyse(field, *interval, request, inReach, view, distinct);
         if (field == Field::Isobars) result.isobarStations = distinct;
         if (lines) analysed.push_back(std::move(*lines));
     }
 
     Occupancy occupied(frame);
     for (const StationPlacement& placement : result.placements) {
-        if (placement.outcome == StationOutcome::Drawn) occupied.Add(placement.box.Grown(kModelClearance));
+        if (placement.outcome == StationOutcome::Drawn) occupied.Add(placement.Box().Grown(kModelClearance));
     }
     if (!taken.Empty()) occupied.Add(taken.Grown(kModelClearance));
     const QFont font = CanvasFont();

@@ -383,7 +383,9 @@ DeclutterModel footprintOf(const ChartStationModel& model, const StationPlacemen
                            SymbolStore& symbols) {
     const double x = placement.x;
     const double y = placement.y;
-    DeclutterModel placed{x, y, placement.box, {}, ShownElements(model)};
+    const PixelBox whole = model.box.Moved(x, y);
+    DeclutterModel placed{x, y, whole, {}, ShownElements(model)};
+    placed.footprint.box = whole;
     for (const ModelItem& item : model.items) {
         if (item.shape == ModelShape::Line && item.element == ModelElement::Wind) {
             placed.footprint.lines.push_back({item.x1 + x, item.y1 + y, item.x2 + x, item.y2 + y});
@@ -526,12 +528,12 @@ PlacedModels placeModels(const ChartRequest& request, const MapView& view, const
             if (station.latitude > 89) north = std::remainder(north + 180, 360.0);
         }
         laid[k] = LayOutChartStationModel(station, metrics, north, &symbols, request.stationIds);
-        placement.box = laid[k].box.Moved(placement.x, placement.y);
         placed[k] = footprintOf(laid[k], placement, symbols);
         placement.footprint = std::make_shared<const ModelFootprint>(placed[k]->footprint);
         // A model that would meet the taken box is left out before decluttering, so that a neighbour it would
         // have kept out may have the room.
-        if (!taken.Empty() && FootprintsMeet(*placement.footprint, ModelFootprint{{taken}, {}}, kModelGap)) {
+        if (!taken.Empty() &&
+            FootprintsMeet(*placement.footprint, ModelFootprint{{taken}, {}, taken}, kModelGap)) {
             placed[k].reset();
             underTaken[k] = true;
         }
@@ -585,11 +587,11 @@ void inPicturePixels(ChartResult& result, double scale) {
         // The picture pixel that holds the middle of the layout's station pixel.
         placement.x = static_cast<int>(std::floor((placement.x + 0.5) * scale));
         placement.y = static_cast<int>(std::floor((placement.y + 0.5) * scale));
-        placement.box = scaled(placement.box);
         if (!placement.footprint) continue;
         // A copy: the footprint may be shared with a copy of the result.
         ModelFootprint footprint = *placement.footprint;
         for (PixelBox& box : footprint.boxes) box = scaled(box);
+        footprint.box = scaled(footprint.box);
         for (PixelSegment& line : footprint.lines)
             line = {line.x1 * scale, line.y1 * scale, line.x2 * scale, line.y2 * scale};
         placement.footprint = std::make_shared<const ModelFootprint>(std::move(footprint));

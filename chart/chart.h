@@ -124,12 +124,14 @@ struct StationPlacement {
     /// its pixel. Set for Drawn and LeftOut.
     int x = 0;
     int y = 0;
-    /// The model's box in picture pixels, for Drawn and LeftOut; empty for a station thinned away before its
-    /// model was laid out (where the frame holds far more stations than it can show).
-    PixelBox box;
-    /// What the model's parts cover in picture pixels (symbols by their ink), where the box is set; null for
-    /// a station never laid out, as most are where the frame holds far more stations than it can show.
+    /// What the model's parts cover in picture pixels (symbols by their ink), and its whole box, for Drawn
+    /// and LeftOut; null for a station thinned away before its model was laid out, as most are where the
+    /// frame holds far more stations than it can show. (Kept apart from the placement, which a million
+    /// stations have, so that those never laid out cost no room for it.)
     std::shared_ptr<const ModelFootprint> footprint;
+
+    /// The model's box in picture pixels; empty where no model was laid out.
+    PixelBox Box() const { return footprint ? footprint->box : PixelBox{}; }
 };
 
 /// What a label or mark of the analysis shows.

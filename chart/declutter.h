@@ -18,6 +18,7 @@ enum class DeclutterOutcome {
 struct ModelFootprint {
     std::vector<PixelBox> boxes;
     std::vector<PixelSegment> lines;
+    PixelBox box;  ///< the whole model, every part within it (empty where no model is meant)
 };
 
 /// Whether two models' parts come within `gap` pixels of each other: a box of one near a box of the other,

@@ -192,7 +192,7 @@ TEST(ChartLayout, ThinningKeepsTheMostCompleteReportsApart) {
     int unmeasured = 0;
     std::vector<const StationPlacement*> drawn;
     for (const StationPlacement& placement : result.placements) {
-        if (placement.outcome == StationOutcome::LeftOut && placement.box.Empty()) ++unmeasured;
+        if (placement.outcome == StationOutcome::LeftOut && placement.Box().Empty()) ++unmeasured;
         if (placement.outcome != StationOutcome::Drawn) continue;
         for (const StationPlacement* other : drawn) {
             EXPECT_FALSE(FootprintsMeet(*other->footprint, *placement.footprint, 1));

@@ -176,11 +176,11 @@ TEST(ChartLegend, NoDrawnModelMeetsItsBox) {
         int underIt = 0;
         for (const StationPlacement& placement : layout.result.placements) {
             if (placement.outcome != StationOutcome::Drawn) {
-                if (box.Overlaps(placement.box)) ++underIt;
+                if (box.Overlaps(placement.Box())) ++underIt;
                 continue;
             }
             ++drawn;
-            EXPECT_FALSE(FootprintsMeet(*placement.footprint, ModelFootprint{{box}, {}}, 0))
+            EXPECT_FALSE(FootprintsMeet(*placement.footprint, ModelFootprint{{box}, {}, box}, 0))
                 << row.name << ": station at " << placement.x << ", " << placement.y;
         }
         EXPECT_GT(drawn, 20) << row.name;
@@ -278,8 +278,8 @@ TEST(ChartScale, TwiceTheSizeAtScaleTwoDrawsTheSameStationsTwiceAsBig) {
         const StationPlacement& b = scaled.placements[i];
         EXPECT_EQ(a.outcome, b.outcome) << i;
         if (a.outcome != StationOutcome::Drawn) continue;
-        EXPECT_DOUBLE_EQ(b.box.Width(), 2 * a.box.Width()) << i;
-        EXPECT_DOUBLE_EQ(b.box.Height(), 2 * a.box.Height()) << i;
+        EXPECT_DOUBLE_EQ(b.Box().Width(), 2 * a.Box().Width()) << i;
+        EXPECT_DOUBLE_EQ(b.Box().Height(), 2 * a.Box().Height()) << i;
         EXPECT_NEAR(b.x, 2 * a.x + 1, 1) << i;
         EXPECT_NEAR(b.y, 2 * a.y + 1, 1) << i;
     }

@@ -752,7 +752,7 @@ TEST(RenderChart, ADenseChartIsDeclutteredTheSameWayEveryTime) {
     std::vector<const StationPlacement*> drawn;
     for (const StationPlacement& placement : first.placements) {
         if (placement.outcome != StationOutcome::Drawn) continue;
-        EXPECT_TRUE(first.frame.Contains(placement.box));
+        EXPECT_TRUE(first.frame.Contains(placement.Box()));
         ASSERT_NE(placement.footprint, nullptr);
         for (const StationPlacement* other : drawn)
             ASSERT_FALSE(footprintsMeet(*other->footprint, *placement.footprint, 0));
@@ -815,7 +815,7 @@ TEST(RenderChart, IsobarLabelsAndCentresKeepClearOfTheModels) {
 
     std::vector<PixelBox> models;
     for (const StationPlacement& placement : result.placements) {
-        if (placement.outcome == StationOutcome::Drawn) models.push_back(placement.box);
+        if (placement.outcome == StationOutcome::Drawn) models.push_back(placement.Box());
     }
     std::map<AnalysisMarkKind, int> kinds;
     for (std::size_t i = 0; i < result.analysisMarks.size(); ++i) {
