@@ -258,12 +258,13 @@ void PaintSurface::Line(QPointF from, QPointF to, const LinePen& pen) {
     QPainter* p = m_device->active();
     if (p == nullptr) return;
     // A raster draws an unsmoothed 1-pixel line through the pixels whose top-left corners are its points; a
-    // vector viewer strokes the exact line, so it is moved onto those pixels' centres.
-    if (!pen.smooth && m_device->format != SurfaceFormat::Png) {
+    // vector viewer strokes the exact line, and so does a raster drawn larger (smoothed, or its steps show),
+    // so the line is moved onto those pixels' centres.
+    if (!pen.smooth && (m_device->format != SurfaceFormat::Png || scaledRaster())) {
         from += QPointF(0.5, 0.5);
         to += QPointF(0.5, 0.5);
     }
-    p->setRenderHint(QPainter::Antialiasing, pen.smooth);
+    p->setRenderHint(QPainter::Antialiasing, pen.smooth || scaledRaster());
     QPen qpen = qPenOf(pen);
     qpen.setCapStyle(Qt::SquareCap);
     p->setPen(qpen);
@@ -291,7 +292,14 @@ void PaintSurface::Disc(QPointF centre, double radius, TColor color) {
 void PaintSurface::Text(QPointF topLeft, const QString& text, const QFont& font, TColor color) {
     QPainter* p = m_device->active();
     if (p == nullptr || text.isEmpty()) return;
-    p->setFont(font);
+    if (scaledRaster()) {
+        // Hard-edged glyphs are exact only at their own size; drawn larger they show their steps.
+        QFont smooth = font;
+        smooth.setStyleStrategy(QFont::PreferAntialias);
+        p->setFont(smooth);
+    } else {
+        p->setFont(font);
+    }
     p->setPen(qColorOf(color));
     p->drawText(QPointF(topLeft.x(), topLeft.y() + QFontMetrics(font).ascent()), drawableText(text));
 }
@@ -309,8 +317,7 @@ void PaintSurface::Stamp(QPointF topLeft, const StampImage& image) {
                      "\" y=\"" + number(topLeft.y()) + "\"/>\n";
         return;
     }
-    const bool scaled = m_device->format == SurfaceFormat::Png && m_device->scale != 1;
-    if ((m_device->format == SurfaceFormat::Pdf || scaled) && image.HasOutline()) {
+    if ((m_device->format == SurfaceFormat::Pdf || scaledRaster()) && image.HasOutline()) {
         p->save();
         p->setRenderHint(QPainter::Antialiasing, true);
         image.DrawOutline(*p, topLeft);
@@ -350,6 +357,10 @@ void PaintSurface::EndGroup() {
     }
     d.closeSvgRun();
     d.svgBody += "</g>\n";
+}
+
+bool PaintSurface::scaledRaster() const {
+    return m_device->format == SurfaceFormat::Png && m_device->scale != 1;
 }
 
 void PaintSurface::SetScale(double scale) {

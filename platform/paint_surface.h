@@ -105,5 +105,8 @@ class PaintSurface {
   private:
     struct Device;
 
+    // Whether this is a raster drawn larger than laid out, where hard edges would show their steps.
+    bool scaledRaster() const;
+
     std::unique_ptr<Device> m_device;
 };

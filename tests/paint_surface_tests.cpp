@@ -221,6 +221,30 @@ TEST(PaintSurface, AnEnlargedRasterDrawsLargerAndStampsFromTheVectorForm) {
     EXPECT_NE(bytes.find("width=\"40\" height=\"40\""), std::string::npos) << "the picture keeps its size";
 }
 
+// Hard-edged figures and lines are exact at their own size; enlarged they would show their steps, so a
+// raster drawn larger smooths them, and one drawn at its size keeps them hard.
+TEST(PaintSurface, AnEnlargedRasterSmoothsFiguresAndLines) {
+    for (const double scale : {1.0, 2.5}) {
+        PaintSurface surface(SurfaceFormat::Png, 100, 60, QStringLiteral("t"));
+        surface.SetScale(scale);
+        surface.Text(QPointF(1, 1), QStringLiteral("27"), CanvasFont(), clBlack);
+        surface.Line(QPointF(1, 20), QPointF(30, 23), LinePen{clBlack, 1, false, false});
+        const QImage png = QImage::fromData(QByteArray::fromStdString(surface.Finish().bytes))
+                               .convertToFormat(QImage::Format_RGB32);
+        const auto greyIn = [&png](int top, int bottom) {
+            for (int y = top; y < bottom; ++y) {
+                for (int x = 0; x < png.width(); ++x) {
+                    if (png.pixel(x, y) != kBlack && png.pixel(x, y) != kWhite) return true;
+                }
+            }
+            return false;
+        };
+        const int split = static_cast<int>(15 * scale);
+        EXPECT_EQ(greyIn(0, split), scale != 1) << "the figures at " << scale;
+        EXPECT_EQ(greyIn(split, png.height()), scale != 1) << "the line at " << scale;
+    }
+}
+
 // The document's elements as "name attribute=value ..." for the attributes asked for, in document order.
 std::vector<std::string> elements(const std::string& svg, const std::vector<QString>& attributes,
                                   QString* error) {
