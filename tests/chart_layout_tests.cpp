@@ -147,7 +147,8 @@ TEST(ChartLayout, ThinningKeepsTheMostCompleteReportsApart) {
     std::uniform_real_distribution<double> lon(-10, 30);
     for (int i = 0; i < 40'000; ++i) {
         ChartObservation sparse;
-        sparse.station = "s" + std::to_string(i);
+        // Appended, not "s" + ...: GCC 12 warns falsely of an overlapping copy in the optimised build.
+        sparse.station = std::string("s").append(std::to_string(i));
         sparse.latitude = lat(random);
         sparse.longitude = lon(random);
         sparse.airTemperatureC = 10;
@@ -158,7 +159,7 @@ TEST(ChartLayout, ThinningKeepsTheMostCompleteReportsApart) {
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 4; ++column) {
             ChartObservation full;
-            full.station = "c" + std::to_string(row * 4 + column);
+            full.station = std::string("c").append(std::to_string(row * 4 + column));
             full.latitude = 44 + 6 * row;
             full.longitude = -4 + 10 * column;
             full.airTemperatureC = 12;
