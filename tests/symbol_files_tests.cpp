@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <filesystem>
 #include <map>
@@ -313,6 +314,21 @@ TEST(SymbolFiles, EachVectorFormDrawsItsBitmapsInkAndNothingElse) {
         }
         EXPECT_EQ(missing, 0) << symbol.label << ": bitmap ink the vector form lacks";
         EXPECT_EQ(stray, 0) << symbol.label << ": vector ink (subpixels) where the stamp is clear";
+    }
+}
+
+// Every glyph of pixel rows has outline marks: one drawn as its squares would show them as steps when the
+// chart is enlarged. The squares are one-pixel-high runs filled in the glyph's ink; only the white under the
+// marks is filled in runs.
+TEST(SymbolFiles, NoVectorFormDrawsAGlyphAsPixelSquares) {
+    const QRegularExpression filledRuns(R"re(<path d="[^"]* v1 h-[^"]*" fill="#([0-9A-F]{6})")re");
+    for (const SymbolImage& symbol : RenderSymbols()) {
+        auto matches = filledRuns.globalMatch(QString::fromUtf8(symbol.vector));
+        while (matches.hasNext()) {
+            const QString colour = matches.next().captured(1);
+            EXPECT_EQ(colour, "FFFFFF")
+                << symbol.label << ": a glyph in #" << colour.toStdString() << " drawn as squares";
+        }
     }
 }
 

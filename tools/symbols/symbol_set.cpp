@@ -331,7 +331,23 @@ Piece dustS() {
                  arc(box(0, 0, 6, 6), 20, 225, Ink::Dust) + line({1, 5}, {6, 8}, Ink::Dust) +
                      arc(box(0, 6, 6, 12), 200, 380, Ink::Dust));
 }
-Piece smallDuststorm() { return glyph(kSmallDuststormRows, Ink::Dust); }
+// Two half-ellipse bowls meeting level on the shaft, as the pixels have them, and the shaft ending in a
+// chevron.
+Piece smallDuststorm() {
+    return glyph(kSmallDuststormRows, Ink::Dust,
+                 arc(box(1, 0, 5, 3), 15, 270, Ink::Dust) + arc(box(1, 3, 5, 6), 195, 450, Ink::Dust) +
+                     line({0, 3}, {8, 3}, Ink::Dust) + path({{7, 2}, {8, 3}, {7, 4}}, Ink::Dust));
+}
+// The coil as one stroke: each wide C on the left runs from a loop's top to the next loop's bottom (the
+// hooks are the first and last), and each loop is closed on the right by a narrower half-ellipse. Both meet
+// at the same points, level, so the stroke runs on without a corner; the C's cross on the left.
+Piece whirl() {
+    return glyph(kWhirlRows, Ink::Dust,
+                 arc(box(0, 0, 11, 8), 50, 270, Ink::Dust) + arc(box(2, 4, 9, 8), 270, 450, Ink::Dust) +
+                     arc(box(0, 4, 11, 14), 90, 270, Ink::Dust) +
+                     arc(box(2, 10, 9, 14), 270, 450, Ink::Dust) +
+                     arc(box(0, 10, 11, 17), 90, 315, Ink::Dust));
+}
 
 // The thunderstorm: a staff with a flag and the lightning arrow; the heavy one zigzags once more.
 Piece thunderstorm(int height) {
@@ -515,7 +531,7 @@ std::vector<SymbolRow> weatherRows() {
         {5, "haze", ring(box(4, 7, 10, 13), Ink::Dust) + ring(box(10, 7, 16, 13), Ink::Dust)},
         {6, "widespread dust in suspension", inMiddle(dustS())},
         {7, "dust or sand raised by wind", inMiddle(dustS()) + line({10, 2}, {10, 18}, Ink::Dust)},
-        {8, "well developed dust or sand whirls", inMiddle(glyph(kWhirlRows, Ink::Dust))},
+        {8, "well developed dust or sand whirls", inMiddle(whirl())},
         {9, "duststorm or sandstorm within sight or in the preceding hour",
          duststorm(false) + distanceBrackets(Ink::Dust)},
         {10, "mist", fogLine(8, 4, 16, false) + fogLine(12, 4, 16, false)},
