@@ -373,6 +373,10 @@ void drawModel(PaintSurface& surface, const ChartStationModel& model, SymbolStor
             case ModelShape::Disc:
                 surface.Disc(QPointF(item.x1, item.y1), item.r, item.color);
                 break;
+            case ModelShape::Triangle:
+                surface.FillRings({PennantPolygon(item.x1, item.y1, item.x2, item.y2, item.x3, item.y3)},
+                                  item.color);
+                break;
         }
     }
 }

@@ -65,6 +65,12 @@ std::optional<double> metresAlong(const MapView& view, const MapProjection& proj
 
 }  // namespace
 
+QPolygonF PennantPolygon(double x1, double y1, double x2, double y2, double x3, double y3) {
+    // An unsmoothed line covers the pixels whose top-left corners its points are; their middles are half a
+    // pixel further on.
+    return QPolygonF({QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5), QPointF(x3 + 0.5, y3 + 0.5)});
+}
+
 LegendWording WordLegend(const ChartAnalysis& analysis, const MapProjection& projection) {
     LegendWording wording;
     wording.figures = {
@@ -140,6 +146,11 @@ ChartLegend LayOutLegend(const LegendWording& wording, const MapView& view, cons
         const double dy = y - top;
         for (const BarbLine& line : lines)
             legend.windLines.emplace_back(line.x1 + dx, line.y1 + dy, line.x2 + dx, line.y2 + dy);
+        for (const BarbTriangle& pennant : WindBarbPennants(knots, -90, 0, 0, kChartBarb)) {
+            legend.windPennants.push_back(PennantPolygon(pennant.base.x1 + dx, pennant.base.y1 + dy,
+                                                         pennant.base.x2 + dx, pennant.base.y2 + dy,
+                                                         pennant.apexX + dx, pennant.apexY + dy));
+        }
         const QString speed = QString::number(knots);
         addText(x + (right - left) + kLabelGap, y + (kChartBarb.staffLength - lineHeight) / 2, speed);
         x += (right - left) + kLabelGap + advance(speed) + kSampleGap;
@@ -192,6 +203,7 @@ ChartLegend LayOutLegend(const LegendWording& wording, const MapView& view, cons
     const double top = legend.box.top + kPadding;
     for (LegendText& text : legend.texts) text.topLeft = moved(text.topLeft, left, top);
     for (QLineF& line : legend.windLines) line.translate(left, top);
+    for (QPolygonF& pennant : legend.windPennants) pennant.translate(left, top);
 
     // The bar measures the map where it is drawn: a round distance no longer than kMostBarPixels there,
     // then its length made exact for that distance along the bar itself.
@@ -221,6 +233,7 @@ void PaintLegend(PaintSurface& surface, const ChartLegend& legend) {
     for (const LegendText& text : legend.texts) surface.Text(text.topLeft, text.text, font, kLegendText);
     const LinePen ink{kLegendInk, 1, false, false};
     for (const QLineF& line : legend.windLines) surface.Line(line.p1(), line.p2(), ink);
+    for (const QPolygonF& pennant : legend.windPennants) surface.FillRings({pennant}, kLegendInk);
     if (legend.scaleBar.isNull()) return;
     const LinePen bar{kLegendInk, 2, false, false};
     surface.Line(legend.scaleBar.p1(), legend.scaleBar.p2(), bar);

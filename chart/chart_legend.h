@@ -2,6 +2,7 @@
 
 #include <QLineF>
 #include <QPointF>
+#include <QPolygonF>
 #include <QString>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct LegendText {
     QString text;
 };
 
+/// A wind symbol's pennant as filled: the triangle of its corners moved onto the middles of the pixels its
+/// unsmoothed outline covers, so that the fill meets the outline.
+QPolygonF PennantPolygon(double x1, double y1, double x2, double y2, double x3, double y3);
+
 /// The chart's legend as placed, in layout pixels: a white box on the map with what the models' figures
 /// mean, the wind symbol's parts, the analysis's intervals, the projection and a scale bar.
 struct ChartLegend {
@@ -27,6 +32,8 @@ struct ChartLegend {
     std::vector<LegendText> texts;  ///< top to bottom
     /// The wind samples (a half barb, a barb and a pennant, each on its staff), 1 pixel wide.
     std::vector<QLineF> windLines;
+    /// The pennant's triangle, filled under its lines.
+    std::vector<QPolygonF> windPennants;
     /// The scale bar from its 0 to its far end, horizontal; null where the map has no scale at the legend
     /// (a corner off the globe). Its length in pixels stands for scaleBarKm along the map at that place.
     QLineF scaleBar;

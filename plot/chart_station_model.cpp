@@ -282,6 +282,24 @@ class ModelBuilder {
         add(std::move(item));
     }
 
+    // A filled triangle whose edges the lines already drawn outline, so that it covers their pixels.
+    void triangle(ModelElement element, const BarbTriangle& corners, TColor color) {
+        const BarbLine& base = corners.base;
+        ModelItem item = makeItem(element, ModelShape::Triangle,
+                                  {static_cast<double>(std::min({base.x1, base.x2, corners.apexX})),
+                                   static_cast<double>(std::min({base.y1, base.y2, corners.apexY})),
+                                   static_cast<double>(std::max({base.x1, base.x2, corners.apexX})) + 1,
+                                   static_cast<double>(std::max({base.y1, base.y2, corners.apexY})) + 1});
+        item.color = color;
+        item.x1 = base.x1;
+        item.y1 = base.y1;
+        item.x2 = base.x2;
+        item.y2 = base.y2;
+        item.x3 = corners.apexX;
+        item.y3 = corners.apexY;
+        add(std::move(item));
+    }
+
     void round(ModelElement element, ModelShape shape, double centre, double radius, TColor color) {
         // The outline's pen is a pixel wide, half of it outside the radius.
         const double reach = shape == ModelShape::Circle ? radius + 0.5 : radius;
@@ -438,6 +456,8 @@ class ModelBuilder {
         item.y1 += dy;
         item.x2 += dx;
         item.y2 += dy;
+        item.x3 += dx;
+        item.y3 += dy;
     }
 
     void add(ModelItem item) {
@@ -483,6 +503,10 @@ void addWind(ModelBuilder& builder, const ChartObservation& observation, double 
     }
     for (const BarbLine& line : WindBarbLines(*speed, screenAngle, 0, 0, geometry)) {
         builder.line(ModelElement::Wind, line, kWindColor);
+    }
+    // WMO's pennant is solid; its outline alone would read as a barb's hook at this size.
+    for (const BarbTriangle& pennant : WindBarbPennants(*speed, screenAngle, 0, 0, geometry)) {
+        builder.triangle(ModelElement::Wind, pennant, kWindColor);
     }
 }
 

@@ -38,7 +38,7 @@ enum class ModelElement {
 };
 
 /// How a part is drawn.
-enum class ModelShape { Text, Stamp, Line, Circle, Disc };
+enum class ModelShape { Text, Stamp, Line, Circle, Disc, Triangle };
 
 /// One drawing operation of a chart station model, in pixels relative to the station point (y down).
 struct ModelItem {
@@ -53,11 +53,14 @@ struct ModelItem {
     /// Stamp: the symbol file; its top-left corner is (x1, y1).
     TSymbolFamily family = sfWeather;
     int code = 0;
-    /// Line: from (x1, y1) to (x2, y2). Circle and Disc: the centre (x1, y1) and the radius r.
+    /// Line: from (x1, y1) to (x2, y2). Circle and Disc: the centre (x1, y1) and the radius r. Triangle
+    /// (filled): the corners (x1, y1), (x2, y2) and (x3, y3).
     double x1 = 0.0;
     double y1 = 0.0;
     double x2 = 0.0;
     double y2 = 0.0;
+    double x3 = 0.0;
+    double y3 = 0.0;
     double r = 0.0;
 };
 

@@ -48,7 +48,14 @@ class Barb {
     Point shortTip(double t) const { return along(m_short.x, m_short.y, t); }
 
     void line(Point from, Point to) { m_lines.push_back({from.x, from.y, to.x, to.y}); }
+    void pennant(Point baseOut, Point baseIn, Point apex) {
+        line(baseOut, apex);
+        line(baseIn, apex);
+        line(baseOut, baseIn);
+        m_pennants.push_back({{baseOut.x, baseOut.y, baseIn.x, baseIn.y}, apex.x, apex.y});
+    }
     std::vector<BarbLine> lines() && { return std::move(m_lines); }
+    std::vector<BarbTriangle> pennants() && { return std::move(m_pennants); }
 
   private:
     Point along(int x, int y, double t) const {
@@ -62,16 +69,15 @@ class Barb {
     double m_cos = 0.0;
     double m_sin = 0.0;
     std::vector<BarbLine> m_lines;
+    std::vector<BarbTriangle> m_pennants;
 };
 
-}  // namespace
-
-std::vector<BarbLine> WindBarbLines(double speedKnots, int angle, int x, int y,
-                                    const WindBarbGeometry& geometry) {
-    if (!(speedKnots >= kLeastDrawnKnots)) return {};  // calm, a negative speed, or not a number
-    if (!(speedKnots < kMostDrawnKnots)) return {};
-
+// The wind symbol's lines and pennants; nothing for a speed that has no symbol.
+Barb windBarb(double speedKnots, int angle, int x, int y, const WindBarbGeometry& geometry) {
     Barb barb(geometry, angle, x, y);
+    if (!(speedKnots >= kLeastDrawnKnots)) return barb;  // calm, a negative speed, or not a number
+    if (!(speedKnots < kMostDrawnKnots)) return barb;
+
     barb.line(barb.staff(geometry.staffStart), barb.staff(geometry.staffLength));
 
     double elementAt = geometry.staffLength;  // distance of the next element's root from the station point
@@ -80,10 +86,8 @@ std::vector<BarbLine> WindBarbLines(double speedKnots, int angle, int x, int y,
         // The thresholds are written as the products they were first checked with: a pennant from 49 kt,
         // a full barb from 7.5 kt.
         if (0.02 * knotsLeft >= 0.98) {
-            barb.line(barb.staff(elementAt + geometry.pennantHalfBase), barb.longTip(elementAt));
-            barb.line(barb.staff(elementAt - geometry.pennantHalfBase), barb.longTip(elementAt));
-            barb.line(barb.staff(elementAt + geometry.pennantHalfBase),
-                      barb.staff(elementAt - geometry.pennantHalfBase));
+            barb.pennant(barb.staff(elementAt + geometry.pennantHalfBase),
+                         barb.staff(elementAt - geometry.pennantHalfBase), barb.longTip(elementAt));
             knotsLeft -= kPennantKnots;
             elementAt -= geometry.pennantSpacing;
         } else if (0.1 * knotsLeft >= 0.75) {
@@ -100,7 +104,19 @@ std::vector<BarbLine> WindBarbLines(double speedKnots, int angle, int x, int y,
             break;
         }
     }
-    return std::move(barb).lines();
+    return barb;
+}
+
+}  // namespace
+
+std::vector<BarbLine> WindBarbLines(double speedKnots, int angle, int x, int y,
+                                    const WindBarbGeometry& geometry) {
+    return windBarb(speedKnots, angle, x, y, geometry).lines();
+}
+
+std::vector<BarbTriangle> WindBarbPennants(double speedKnots, int angle, int x, int y,
+                                           const WindBarbGeometry& geometry) {
+    return windBarb(speedKnots, angle, x, y, geometry).pennants();
 }
 
 void DrawWindBarb(double speedKnots, int angle, int x, int y, TImage& image) {

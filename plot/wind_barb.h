@@ -41,6 +41,18 @@ struct BarbLine {
 std::vector<BarbLine> WindBarbLines(double speedKnots, int angle, int x, int y,
                                     const WindBarbGeometry& geometry);
 
+/// A pennant's triangle: the base's ends on the staff, then the apex.
+struct BarbTriangle {
+    BarbLine base;
+    int apexX;
+    int apexY;
+};
+
+/// The triangles of the pennants that WindBarbLines outlines for the same arguments, in the same order: WMO
+/// draws a pennant solid, so a chart fills them under the lines.
+std::vector<BarbTriangle> WindBarbPennants(double speedKnots, int angle, int x, int y,
+                                           const WindBarbGeometry& geometry);
+
 /// Draws the wind symbol from the station point (x, y): a 60-pixel staff at `angle` degrees (clockwise on
 /// screen from +x: 0 right, 90 down, -90 up), with pennants (50 kt), full barbs (10 kt) and a half barb
 /// (5 kt) from the free end inwards, on the clockwise side. `speedKnots` below 2.5, or not a number, draws

@@ -441,6 +441,37 @@ TEST(ChartStationModel, TheChartBarbFollowsTheStationModelsRulesAtAThirdOfTheLen
     EXPECT_EQ(lines[5].x1, 14) << "the half barb one barb step further";
 }
 
+// WMO draws a pennant solid: the model fills the triangle its three lines outline, one per 50 kt, and the
+// painted chart shows it filled, not as a hollow hook.
+TEST(ChartStationModel, APennantIsAFilledTriangle) {
+    for (const double knots : {45.0, 65.0, 115.0}) {
+        const std::vector<BarbTriangle> pennants = WindBarbPennants(knots, 0, 0, 0, kChartBarb);
+        const std::vector<BarbLine> lines = WindBarbLines(knots, 0, 0, 0, kChartBarb);
+        ASSERT_EQ(pennants.size(), static_cast<std::size_t>(knots / 50)) << knots;
+        for (std::size_t p = 0; p < pennants.size(); ++p) {
+            // Its outline: lines 1 + 3p to 3 + 3p, from each end of the base to the apex and along the base.
+            const BarbLine& out = lines[1 + 3 * p];
+            const BarbLine& base = lines[3 + 3 * p];
+            EXPECT_EQ(pennants[p].base.x1, base.x1);
+            EXPECT_EQ(pennants[p].base.x2, base.x2);
+            EXPECT_EQ(pennants[p].apexX, out.x2);
+            EXPECT_EQ(pennants[p].apexY, out.y2);
+        }
+        ChartObservation observation;
+        observation.latitude = 50;
+        observation.windDirectionDegrees = 90;
+        observation.windSpeedKnots = knots;
+        const ChartStationModel model = layOut(observation, kNorthUp);
+        std::size_t filled = 0;
+        for (const ModelItem* item : itemsOf(model, ModelElement::Wind)) {
+            if (item->shape != ModelShape::Triangle) continue;
+            ++filled;
+            EXPECT_TRUE(model.box.Contains(item->box)) << knots;
+        }
+        EXPECT_EQ(filled, pennants.size()) << knots;
+    }
+}
+
 // W 3 is a duststorm or blowing snow; the report decides which.
 TEST(ChartStationModel, PastWeatherThreeIsBlowingSnowWhereTheReportTellsOfSnow) {
     struct Row {

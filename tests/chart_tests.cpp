@@ -2,6 +2,7 @@
 #include <proj.h>
 
 #include <QByteArray>
+#include <QImage>
 #include <QPointF>
 #include <QRegularExpression>
 #include <QString>
@@ -636,6 +637,34 @@ TEST(RenderChart, EveryCubanStationIsDrawnAtItsProjectedPoint) {
     EXPECT_GT(drawn.at("78369").x, drawn.at("78365").x);
     EXPECT_GT(drawn.at("78360").y, drawn.at("78351").y);
     EXPECT_LT(drawn.at("78322").y, drawn.at("78324").y);
+}
+
+// A pennant is painted solid: the middle of its triangle has the wind symbol's ink.
+TEST(RenderChart, APennantIsPaintedSolid) {
+    ChartRequest request;
+    ChartObservation windy = station("15280", 45.45, 25.45);
+    windy.windDirectionDegrees = 90;
+    windy.windSpeedKnots = 60;
+    request.stations = {windy};
+    request.area = ChartArea{20, 30, 42, 48};
+    const ChartLayout layout = LayOutChart(request);
+    ASSERT_EQ(layout.models.size(), 1u);
+    const ModelItem* pennant = nullptr;
+    for (const ModelItem& item : layout.models[0].model.items) {
+        if (item.shape == ModelShape::Triangle) pennant = &item;
+    }
+    ASSERT_NE(pennant, nullptr);
+    const ChartResult result = RenderChart(request, ChartFormat::Png);
+    const QImage png = QImage::fromData(QByteArray::fromStdString(result.bytes));
+    const QPointF origin = layout.models[0].origin;
+    const int x =
+        static_cast<int>(std::floor(origin.x() + (pennant->x1 + pennant->x2 + pennant->x3) / 3 + 0.5));
+    const int y =
+        static_cast<int>(std::floor(origin.y() + (pennant->y1 + pennant->y2 + pennant->y3) / 3 + 0.5));
+    const auto ink = static_cast<std::uint32_t>(pennant->color);  // 0x00BBGGRR
+    EXPECT_EQ(png.pixel(x, y), qRgb(static_cast<int>(ink & 0xFF), static_cast<int>((ink >> 8) & 0xFF),
+                                    static_cast<int>((ink >> 16) & 0xFF)))
+        << "at " << x << "," << y;
 }
 
 TEST(RenderChart, AnAreaAcrossTheAntimeridianKeepsEastToTheRight) {
