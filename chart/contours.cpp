@@ -156,6 +156,9 @@ std::vector<ContourLine> TraceContours(const ScalarGrid& grid, double interval) 
     const double lastStep = std::floor(highest / interval) + 1;
     if (lastStep - firstStep + 1 > static_cast<double>(kMostContourLevels)) return lines;
     const auto levels = static_cast<std::size_t>(lastStep - firstStep) + 1;
+    // A value this close to a level is at it: an analysis of equal values comes out a rounding error either
+    // side of them, and a field flat on a level would otherwise be ringed node by node.
+    const double atLevel = interval * 1e-9;
 
     const Tracer tracer(grid);
     std::vector<std::vector<Segment>> byLevel(levels);
@@ -170,14 +173,15 @@ std::vector<ContourLine> TraceContours(const ScalarGrid& grid, double interval) 
             const double most = std::max({a, b, c, d});
             // Only the levels that fall within the cell: least < level <= most.
             for (auto k = static_cast<std::size_t>(std::floor(least / interval) - firstStep);
-                 k < levels && (firstStep + static_cast<double>(k)) * interval <= most; ++k) {
+                 k < levels && (firstStep + static_cast<double>(k)) * interval - atLevel <= most; ++k) {
                 const double level = (firstStep + static_cast<double>(k)) * interval;
-                if (!(level > least)) continue;
-                const int index =
-                    (a >= level ? 1 : 0) | (b >= level ? 2 : 0) | (c >= level ? 4 : 0) | (d >= level ? 8 : 0);
+                const double threshold = level - atLevel;
+                if (!(threshold > least)) continue;
+                const int index = (a >= threshold ? 1 : 0) | (b >= threshold ? 2 : 0) |
+                                  (c >= threshold ? 4 : 0) | (d >= threshold ? 8 : 0);
                 EdgePair pairs[2] = {kCases[static_cast<std::size_t>(index)], {-1, -1}};
                 if (index == 5 || index == 10) {
-                    const bool centreAbove = (a + b + c + d) / 4 >= level;
+                    const bool centreAbove = (a + b + c + d) / 4 >= threshold;
                     // Where the centre sides with the corners above, they join across the cell and the
                     // two below are cut off; otherwise the reverse.
                     const bool cutB = (index == 5) == centreAbove;

@@ -30,7 +30,8 @@ struct ContourLine {
 inline constexpr std::size_t kMostContourLevels = 1000;
 
 /// The contour lines of the grid at every multiple of `interval` (positive) within its values, by marching
-/// squares: a node counts as above a level when its value is at or above it, a cell's crossings are
+/// squares: a node counts as above a level when its value is at or above it (within a billionth of the
+/// interval, so that rounding does not ring a field flat on a level), a cell's crossings are
 /// interpolated linearly along its edges, and a cell with two opposite corners above (a saddle) is split by
 /// the mean of its four corners. A cell with a masked (not a number) corner has no line, so lines end at
 /// the mask as at the grid's edge. Crossings are joined into whole lines, level by level from the lowest.

@@ -56,6 +56,8 @@ constexpr std::array<std::string_view, 7> kHelperSteps = {"pipeline", "axisswap"
 constexpr std::array<std::string_view, 4> kGlobeViews = {"ortho", "nsper", "tpers", "geos"};
 // Earth-centred cartesian coordinates: three dimensions, no map.
 constexpr std::array<std::string_view, 2> kNotMaps = {"geocent", "cart"};
+// Steps that read Earth-centred cartesian coordinates: fed longitude and latitude they give no map either.
+constexpr std::array<std::string_view, 1> kCartesianInput = {"topocentric"};
 constexpr double kWgs84SemiMajorMetres = 6378137.0;
 // The cap a globe view is cut to stays this far inside the horizon (at most), where PROJ still gives every
 // point on the ellipsoid.
@@ -225,6 +227,8 @@ std::variant<MapProjection, std::string> MapProjection::Create(const std::string
     const std::string projectionName = name == parameters.end() ? std::string() : name->second;
     if (among(std::string_view(projectionName), kNotMaps))
         return named + "not a map projection: " + projectionName + " gives Earth-centred X, Y, Z";
+    if (among(std::string_view(projectionName), kCartesianInput))
+        return named + "not a map projection: " + projectionName + " takes Earth-centred X, Y, Z";
     if (info.has_inverse == 0) return named + "it has no inverse";
     if (state->description.empty()) state->description = projectionDescription(projectionName);
 

@@ -348,6 +348,26 @@ TEST(TraceContours, NothingForABadIntervalOrTooManyLevels) {
     EXPECT_EQ(TraceContours(grid, 1000).size(), 10u);
 }
 
+TEST(TraceContours, AFieldFlatAtALevelGivesNoLineWhateverItsRounding) {
+    // Stations that all report 1012.0 hPa: the analysis is 1012 give or take the last bit of a double,
+    // which must not draw the 1012 isobar round every node that rounded down.
+    const std::vector<AnalysisPoint> stations = {
+        {0, 0, 1012}, {400, 30, 1012}, {150, 500, 1012}, {600, 450, 1012}, {320, 260, 1012}};
+    const std::optional<ScalarGrid> analysed = BarnesAnalysis(stations, GridGeometry{-100, -100, 10, 81, 71});
+    ASSERT_TRUE(analysed);
+    for (const double interval : {4.0, 2.0, 1.0, 0.5}) {
+        EXPECT_TRUE(TraceContours(*analysed, interval).empty()) << interval;
+    }
+    // The same for a field that lies a rounding error either side of the level, node by node.
+    const ScalarGrid jittered = gridOf(41, 41, 1, [](double x, double y) {
+        return 1012 + ((static_cast<int>(x + y) % 2 == 0) ? 1e-12 : -1e-12);
+    });
+    EXPECT_TRUE(TraceContours(jittered, 4).empty());
+    // A real step off the level is still drawn.
+    const ScalarGrid step = gridOf(41, 41, 1, [](double x, double) { return x < 20 ? 1011.99 : 1012.0; });
+    EXPECT_EQ(TraceContours(step, 4).size(), 1u);
+}
+
 TEST(MeanStationSpacing, IsTheLatticeSpacingOfARegularNetworkAndNeedsThreePoints) {
     std::vector<AnalysisPoint> lattice;
     for (int i = 0; i < 12; ++i) {
