@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <tuple>
@@ -203,6 +204,33 @@ std::vector<AnalysisPoint> averagedInCells(const std::vector<AnalysisPoint>& poi
     return result;
 }
 
+// Leaves out (not a number) the nodes outside the Earth's edge, so that no line runs where there is no
+// Earth: row by row, a node is inside where an odd number of the edge's crossings of its row lie left of it.
+void maskOffTheEarth(ScalarGrid& grid, const MapView& view, const QPolygonF& earth) {
+    const GridGeometry& g = grid.geometry;
+    std::vector<double> crossings;
+    for (int row = 0; row < g.rows; ++row) {
+        // The view is a scaling of map units, so a row of nodes is a row of pixels.
+        const double y = view.PixelOf(MapPoint{g.X(0), g.Y(row)}).y();
+        crossings.clear();
+        for (qsizetype i = 0; i < earth.size(); ++i) {
+            const QPointF& a = earth[i];
+            const QPointF& b = earth[(i + 1) % earth.size()];
+            if ((a.y() <= y) == (b.y() <= y)) continue;
+            crossings.push_back(a.x() + (y - a.y()) * (b.x() - a.x()) / (b.y() - a.y()));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (int column = 0; column < g.columns; ++column) {
+            const double x = view.PixelOf(MapPoint{g.X(column), g.Y(row)}).x();
+            const auto left = std::lower_bound(crossings.begin(), crossings.end(), x) - crossings.begin();
+            if (left % 2 == 0) {
+                grid.values[static_cast<std::size_t>(row) * static_cast<std::size_t>(g.columns) +
+                            static_cast<std::size_t>(column)] = std::numeric_limits<double>::quiet_NaN();
+            }
+        }
+    }
+}
+
 // The stations near enough the frame to be analysed: each one's index in the request and its map point.
 struct StationsInReach {
     std::vector<std::size_t> stations;
@@ -220,7 +248,8 @@ struct FieldLines {
 
 // The field analysed and contoured within the frame, or nothing when too few stations report it.
 std::optional<FieldLines> analyse(Field field, double interval, const ChartRequest& request,
-                                  const StationsInReach& inReach, const MapView& view, int& distinct) {
+                                  const StationsInReach& inReach, const MapView& view, const QPolygonF* earth,
+                                  int& distinct) {
     // Room for every station up front: what is not filled is never touched, so it takes no memory, and no
     // list is copied as it grows.
     std::vector<AnalysisPoint> points;
@@ -253,7 +282,8 @@ std::optional<FieldLines> analyse(Field field, double interval, const ChartReque
     grid.y0 = southWest.y - grid.step;
     grid.columns = static_cast<int>(std::ceil(frame.Width() / stepPixels)) + 3;
     grid.rows = static_cast<int>(std::ceil(frame.Height() / stepPixels)) + 3;
-    const ScalarGrid analysed = BarnesAnalysisWithSpacing(points, grid, *spacing);
+    ScalarGrid analysed = BarnesAnalysisWithSpacing(points, grid, *spacing);
+    if (earth != nullptr) maskOffTheEarth(analysed, view, *earth);
 
     FieldLines result{field, interval, {}, {}};
     const ClipRect clip{frame.left, frame.top, frame.right, frame.bottom};
@@ -364,7 +394,7 @@ std::vector<QPolygonF> cutOut(const QPolygonF& line, const std::vector<PixelBox>
 }  // namespace
 
 std::vector<ChartLine> LayOutAnalysis(const MapView& view, const ChartRequest& request, ChartResult& result,
-                                      const PixelBox& taken) {
+                                      const PixelBox& taken, const QPolygonF* earth) {
     std::vector<ChartLine> drawn;
     const ChartAnalysis& asked = request.analysis;
     const std::pair<Field, std::optional<double>> fields[] = {
@@ -410,7 +440,7 @@ std::vector<ChartLine> LayOutAnalysis(const MapView& view, const ChartRequest& r
     for (const auto& [field, interval] : fields) {
         if (!interval) continue;
         int distinct = 0;
-        std::optional<FieldLines> lines = analyse(field, *interval, request, inReach, view, distinct);
+        std::optional<FieldLines> lines = analyse(field, *interval, request, inReach, view, earth, distinct);
         if (field == Field::Isobars) result.isobarStations = distinct;
         if (lines) analysed.push_back(std::move(*lines));
     }

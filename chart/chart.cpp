@@ -149,8 +149,38 @@ double modelReach(const std::vector<ChartObservation>& stations, const TextMetri
 }
 
 // The horizon of a globe view in pixels, cut a pixel outside the frame.
-QPolygonF limbOf(const MapView& view, const GlobeCap& cap) {
-    return ClipRing(view.RingToPixels(CapOutline(cap)), clipOf(view.Frame().Grown(1)));
+
+// The edge of the whole Earth on a map that shows it all within the frame (a world map in Robinson, say),
+// where part of the frame lies off the Earth: the meridian half a turn from the central one, both ways,
+// joined along the poles, in pixels, not cut to the frame. Nothing where every corner and edge of the frame
+// is on the Earth, or where the projection cannot take the edge.
+std::optional<QPolygonF> worldEdgeOf(const MapView& view, double centralMeridian) {
+    const PixelBox& frame = view.Frame();
+    const double middleX = (frame.left + frame.right) / 2;
+    const double middleY = (frame.top + frame.bottom) / 2;
+    const QPointF edgePoints[] = {{frame.left, frame.top},     {middleX, frame.top},
+                                  {frame.right, frame.top},    {frame.right, middleY},
+                                  {frame.right, frame.bottom}, {middleX, frame.bottom},
+                                  {frame.left, frame.bottom},  {frame.left, middleY}};
+    if (std::all_of(std::begin(edgePoints), std::end(edgePoints),
+                    [&view](QPointF point) { return view.PositionOf(point).has_value(); })) {
+        return std::nullopt;
+    }
+    // A hair inside the tear, so that the edge is not cut there; a degree a step, as the graticule bends.
+    constexpr double kInside = 1e-7;
+    const double west = centralMeridian - 180 + kInside;
+    const double east = centralMeridian + 180 - kInside;
+    QPolygonF ring;
+    for (int lat = -90; lat <= 90; ++lat) ring.append(QPointF(west, lat));
+    for (double lon = std::ceil(west); lon < east; ++lon) ring.append(QPointF(lon, 90));
+    for (int lat = 90; lat >= -90; --lat) ring.append(QPointF(east, lat));
+    for (double lon = std::floor(east); lon > west; --lon) ring.append(QPointF(lon, -90));
+    QPolygonF pixels = view.RingToPixels(ring);
+    if (pixels.size() != ring.size()) return std::nullopt;
+    for (const QPointF& point : pixels) {
+        if (!std::isfinite(point.x()) || !std::isfinite(point.y())) return std::nullopt;
+    }
+    return pixels;
 }
 
 void layOutMap(ChartLayout& layout, const MapView& view, const MapLayers& layers) {
@@ -774,7 +804,11 @@ ChartLayout LayOutChart(const ChartRequest& request, ChartCache* cache) {
     layout.scale = request.scale;
     layout.title = QString::fromStdString(request.title);
     const std::optional<GlobeCap> horizon = projection.Horizon();
-    if (horizon) layout.limb = limbOf(view, *horizon);
+    // The Earth's edge where the frame reaches past it: a globe view's horizon, or a world map's outline.
+    const std::optional<QPolygonF> earth =
+        horizon ? std::optional<QPolygonF>(view.RingToPixels(CapOutline(*horizon)))
+                : worldEdgeOf(view, projection.CentralMeridian());
+    if (earth) layout.limb = ClipRing(*earth, clipOf(frame.Grown(1)));
     // Data are cut where the map tears: half a turn from its central meridian.
     const ClipRect window = view.VisibleWindow(projection.CentralMeridian());
     const MapScale scale = scaleFor(request.coastlines, view, result.area);
@@ -799,7 +833,7 @@ ChartLayout LayOutChart(const ChartRequest& request, ChartCache* cache) {
     }
     PlacedModels placed = placeModels(request, view, modelMetrics, symbols, result, legendBox);
     // The analysis goes under the models, and its labels where no model (nor the legend) is.
-    layout.analysisLines = LayOutAnalysis(view, request, result, legendBox);
+    layout.analysisLines = LayOutAnalysis(view, request, result, legendBox, earth ? &*earth : nullptr);
     layout.models.reserve(placed.models.size());
     for (std::size_t k = 0; k < placed.models.size(); ++k) {
         const std::size_t i = placed.stations[k];

@@ -54,7 +54,8 @@ struct ChartLayout {
     int height = 0;
     double scale = 1.0;  ///< picture pixels per layout pixel: the surface is scaled so before painting
     QString title;       ///< the request's title as the document names it (not elided)
-    /// A globe view's horizon, cut a pixel outside the frame: the sea inside it, a coast-coloured line round.
+    /// A globe view's horizon, or the whole Earth's edge on a map whose frame reaches off it, cut a pixel
+    /// outside the frame: the sea inside it, a coast-coloured line round.
     std::optional<QPolygonF> limb;
     std::vector<QPolygonF> land;        ///< rings, filled together with the odd-even rule
     std::vector<QPolygonF> borders;     ///< cut to the frame

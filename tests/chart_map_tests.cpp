@@ -14,6 +14,7 @@
 
 #include "chart/chart.h"
 #include "chart/chart_area.h"
+#include "chart/chart_layout.h"
 #include "chart/map_projection.h"
 #include "platform/canvas.h"
 #include "platform/text_metrics.h"
@@ -189,6 +190,57 @@ TEST(ChartProjections, AGlobeViewIsPaperBeyondItsHorizon) {
     }
     // The disc fills the frame's height but for the room kept for station models.
     EXPECT_LT(frame.Width(), picture.image.width() * 0.8);
+}
+
+// A world map whose frame reaches past the Earth (Robinson's corners) shows paper there, not sea, with the
+// Earth's outline; and the analysis draws no isobar off the Earth, though stations stand near its edge.
+TEST(ChartProjections, AWorldMapIsPaperBeyondTheEarthAndAnalysesNothingThere) {
+    ChartRequest request;
+    request.area = ChartArea{-180, 180, -90, 90};
+    request.projection = "+proj=robin";
+    const double positions[][2] = {{-170, 60}, {-165, 20}, {-160, -20}, {-150, -50}, {170, 60}, {165, 20},
+                                   {160, -20}, {150, -50}, {0, 60},     {0, -40},    {-90, 40}, {90, 40},
+                                   {-60, -10}, {120, -10}, {30, 10},    {-120, 0},   {60, 70},  {-30, -60}};
+    for (std::size_t i = 0; i < std::size(positions); ++i) {
+        ChartObservation s = station("s", positions[i][1], positions[i][0]);
+        s.seaLevelPressureHpa = 990 + 3.0 * static_cast<double>(i % 9) + positions[i][1] / 10;
+        request.stations.push_back(s);
+    }
+    const Picture picture = draw(request);
+    ASSERT_FALSE(picture.image.isNull());
+    const PixelBox& frame = picture.result.frame;
+    for (const QPoint& corner : {QPoint(int(frame.left) + 3, int(frame.top) + 3),
+                                 QPoint(int(frame.right) - 3, int(frame.bottom) - 3)}) {
+        EXPECT_EQ(picture.image.pixel(corner) & 0xFFFFFF, kPaper & 0xFFFFFF)
+            << corner.x() << "," << corner.y();
+    }
+    const ChartLayout layout = LayOutChart(request);
+    ASSERT_TRUE(layout.limb.has_value());
+    ASSERT_FALSE(layout.analysisLines.empty());
+    auto made = MapProjection::Create(layout.result.projection, layout.result.continuousAround);
+    ASSERT_TRUE(std::holds_alternative<MapProjection>(made));
+    const MapProjection& projection = std::get<MapProjection>(made);
+    const ChartResult& result = layout.result;
+    int offTheEarth = 0;
+    for (const ChartLine& line : layout.analysisLines) {
+        for (const QPointF& pixel : line.points) {
+            const MapPoint point{
+                result.centre.x + (pixel.x() - (frame.left + frame.right) / 2) / result.pixelsPerUnit,
+                result.centre.y - (pixel.y() - (frame.top + frame.bottom) / 2) / result.pixelsPerUnit};
+            // A grid step's slack: lines end between the last node on the Earth and the first off it.
+            bool near = false;
+            for (const double dx : {-8.0, 0.0, 8.0}) {
+                for (const double dy : {-8.0, 0.0, 8.0}) {
+                    near = near || projection
+                                       .Inverse({point.x + dx / result.pixelsPerUnit,
+                                                 point.y + dy / result.pixelsPerUnit})
+                                       .has_value();
+                }
+            }
+            if (!near) ++offTheEarth;
+        }
+    }
+    EXPECT_EQ(offTheEarth, 0);
 }
 
 // Over 180 degrees of longitude, Mercator across its antimeridian is one piece, east to the right.
