@@ -203,7 +203,8 @@ std::variant<MapProjection, std::string> MapProjection::Create(const std::string
         proj_destroy(object);
         return named + "not a map projection: a geocentric CRS gives Earth-centred X, Y, Z";
     }
-    if (proj_is_crs(object)) {
+    const bool crs = proj_is_crs(object) != 0;
+    if (crs) {
         if (const char* name = proj_get_name(object)) state->description = name;
         PJ* geographic = proj_crs_get_geodetic_crs(state->context, object);
         PJ* operation = geographic == nullptr ? nullptr
@@ -229,6 +230,12 @@ std::variant<MapProjection, std::string> MapProjection::Create(const std::string
         return named + "not a map projection: " + projectionName + " gives Earth-centred X, Y, Z";
     if (among(std::string_view(projectionName), kCartesianInput))
         return named + "not a map projection: " + projectionName + " takes Earth-centred X, Y, Z";
+    // One operation that takes no angles (helmert, affine, noop, axisswap, unitconvert ...) would be fed
+    // degrees as metres and draw no map. A pipeline may convert degrees itself before its projection.
+    const bool pipeline = info.definition != nullptr &&
+                          std::string_view(info.definition).find("proj=pipeline") != std::string_view::npos;
+    if (!crs && !state->radians && !pipeline)
+        return named + "not a map projection: " + projectionName + " does not take longitude and latitude";
     if (info.has_inverse == 0) return named + "it has no inverse";
     if (state->description.empty()) state->description = projectionDescription(projectionName);
 

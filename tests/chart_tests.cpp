@@ -229,6 +229,10 @@ TEST(MapProjection, ForwardThenInverseGivesThePositionBack) {
         {"a CRS as a PROJ string",
          "+proj=stere +lat_0=90 +lat_ts=70 +lon_0=-45 +ellps=WGS84 +type=crs",
          {{-45, 70}, {0, 80}, {100, 65}}},
+        // A pipeline takes no angles when it converts degrees itself, and is still a map.
+        {"a pipeline that takes degrees",
+         "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=merc",
+         {{-79.5, 21.5}, {10, 52}}},
     };
     for (const RoundTripCase& row : rows) {
         std::variant<MapProjection, std::string> made = MapProjection::Create(row.definition);
@@ -263,6 +267,8 @@ TEST(MapProjection, ABadDefinitionGivesAClearMessage) {
          "lat_2| "
          "should be > 0"},
         {"+proj=larr", "projection \"+proj=larr\": it has no inverse"},
+        {"+proj=noop",
+         "projection \"+proj=noop\": not a map projection: noop does not take longitude and latitude"},
     };
     for (const BadProjectionCase& row : rows) {
         const std::variant<MapProjection, std::string> made = MapProjection::Create(row.definition);
