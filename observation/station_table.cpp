@@ -104,15 +104,20 @@ class RecordReader {
         if (m_position >= m_text.size()) return false;
         line = m_line;
         std::string spare;
+        m_lastFilled = 0;
         while (true) {
             std::string& field = fields.size() < mostKept ? fields.emplace_back() : spare;
             field.clear();
             ++count;
             const bool more = readField(field, problem);
+            if (!field.empty()) m_lastFilled = count;
             if (!more) break;
         }
         return true;
     }
+
+    // How many fields of the record last read reach its last one that is not empty (0 when all are).
+    std::size_t LastFilled() const { return m_lastFilled; }
 
   private:
     // Reads one field; true when another field of the same record follows.
@@ -184,6 +189,7 @@ class RecordReader {
     char m_delimiter = ',';
     std::size_t m_position = 0;
     std::uint64_t m_line = 1;
+    std::size_t m_lastFilled = 0;
 };
 
 struct Duplicates {
@@ -285,7 +291,8 @@ StationTable StationTable::Parse(std::string_view text, const std::string& fileN
     // What is wrong with the row just read, or nothing; fills `station` as far as it gets.
     const auto rowProblem = [&](StationPosition& station) -> std::optional<std::string> {
         if (!problem.empty()) return problem;
-        if (count != headerFields) {
+        // Empty fields past the header's are harmless: a spreadsheet ends rows with a comma.
+        if (count < headerFields || reader.LastFilled() > headerFields) {
             return std::to_string(count) + " fields where the header has " + std::to_string(headerFields);
         }
         const std::string_view indexText = field(Column::Index);

@@ -143,6 +143,8 @@ TEST(StationTable, ABadRowIsSkippedWithAWarningNamingItsLine) {
         {"too few fields", "12106,54.2,16.16\n", "user.csv:3: 3 fields where the header has 5"},
         {"too many fields", "12106,54.2,16.16,33,KOSZALIN,PL\n",
          "user.csv:3: 6 fields where the header has 5"},
+        {"too many fields, the last empty", "12106,54.2,16.16,33,KOSZALIN,PL,\n",
+         "user.csv:3: 7 fields where the header has 5"},
         {"latitude not a number", "12106,9x,16.16,33,X\n",
          "user.csv:3: latitude \"9x\" is not a number from -90 to 90"},
         {"latitude beyond the pole", "12106,90.5,16.16,33,X\n",
@@ -193,6 +195,13 @@ TEST(StationTable, ABadRowIsSkippedWithAWarningNamingItsLine) {
     EXPECT_EQ(malawi.Warnings(),
               std::vector<std::string>{"wis2box_data.csv:2: index \"AWSBALAKA\" is not a WMO "
                                        "station index (1 to 5 digits); the row is skipped"});
+
+    // A spreadsheet's trailing commas leave empty fields past the header's: the row is whole.
+    const StationTable trailing = StationTable::Parse(
+        header + "12105,54.2,16.16,33,KOSZALIN,\n12107,54.5,16.5,10,USTKA,,\n", "sheet.csv");
+    EXPECT_NE(trailing.Find(12105), nullptr);
+    EXPECT_NE(trailing.Find(12107), nullptr);
+    EXPECT_TRUE(trailing.Warnings().empty());
 
     // Many bad rows: five named, the rest counted.
     std::string many = header + "12105,54.2,16.16,33,KOSZALIN\n";
@@ -258,9 +267,10 @@ TEST(StationTable, AHugeRowIsCountedWithoutKeepingItsFields) {
     const StationTable table = StationTable::Parse(text, "wide.csv");
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    EXPECT_EQ(table.Warnings(),
-              std::vector<std::string>{"wide.csv:3: 20000000 fields where the header has 3; "
-                                       "the row is skipped"});
+    // Its fields past the header's are empty, as a spreadsheet's trailing commas are, so it is read as a row
+    // of nothing.
+    EXPECT_EQ(table.Warnings(), std::vector<std::string>{"wide.csv:3: no station index or WIGOS identifier; "
+                                                         "the row is skipped"});
     // A string per field would take some 640 MB more; ru_maxrss counts kilobytes.
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024);
 }
