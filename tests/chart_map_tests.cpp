@@ -175,6 +175,16 @@ TEST(ChartProjections, LandAndSeaWhereTheyAre) {
     }
 }
 
+// The frame's top-left and bottom-right corners, a little inside, are paper: no sea painted there.
+void expectPaperInTheCorners(const Picture& picture) {
+    const PixelBox& frame = picture.result.frame;
+    for (const QPoint& corner : {QPoint(int(frame.left) + 3, int(frame.top) + 3),
+                                 QPoint(int(frame.right) - 3, int(frame.bottom) - 3)}) {
+        EXPECT_EQ(picture.image.pixel(corner) & 0xFFFFFF, kPaper & 0xFFFFFF)
+            << corner.x() << "," << corner.y();
+    }
+}
+
 // A view from space shows no sea beyond the Earth's edge: the frame's corners stay paper.
 TEST(ChartProjections, AGlobeViewIsPaperBeyondItsHorizon) {
     ChartRequest request;
@@ -183,11 +193,7 @@ TEST(ChartProjections, AGlobeViewIsPaperBeyondItsHorizon) {
     const Picture picture = draw(request);
     ASSERT_FALSE(picture.image.isNull());
     const PixelBox& frame = picture.result.frame;
-    for (const QPoint& corner : {QPoint(int(frame.left) + 3, int(frame.top) + 3),
-                                 QPoint(int(frame.right) - 3, int(frame.bottom) - 3)}) {
-        EXPECT_EQ(picture.image.pixel(corner) & 0xFFFFFF, kPaper & 0xFFFFFF)
-            << corner.x() << "," << corner.y();
-    }
+    expectPaperInTheCorners(picture);
     // The disc fills the frame's height but for the room kept for station models.
     EXPECT_LT(frame.Width(), picture.image.width() * 0.8);
 }
@@ -209,11 +215,7 @@ TEST(ChartProjections, AWorldMapIsPaperBeyondTheEarthAndAnalysesNothingThere) {
     const Picture picture = draw(request);
     ASSERT_FALSE(picture.image.isNull());
     const PixelBox& frame = picture.result.frame;
-    for (const QPoint& corner : {QPoint(int(frame.left) + 3, int(frame.top) + 3),
-                                 QPoint(int(frame.right) - 3, int(frame.bottom) - 3)}) {
-        EXPECT_EQ(picture.image.pixel(corner) & 0xFFFFFF, kPaper & 0xFFFFFF)
-            << corner.x() << "," << corner.y();
-    }
+    expectPaperInTheCorners(picture);
     const ChartLayout layout = LayOutChart(request);
     ASSERT_TRUE(layout.limb.has_value());
     ASSERT_FALSE(layout.analysisLines.empty());
