@@ -23,6 +23,9 @@ struct Compared {
     double tolerance = 0;
     // Maps a value onto the figure the report would send, where several values send the same one.
     std::function<BufrValue(const BufrValue&)> figure = nullptr;
+    // The descriptor and unit where the catalogue's row has none (a period the text gives as a code figure).
+    int descriptor = 0;
+    std::string_view unit = {};
 };
 
 BufrValue visibilityFigure(const BufrValue& metres) {
@@ -52,6 +55,28 @@ BufrValue cloudBaseFigure(const BufrValue& metres) {
         if (*metres < kUpper[code]) return code;
     }
     return 9;
+}
+
+// Code table 0700 of a direction in degrees (kDirectionDegrees): 0 stationary, else the nearest of the eight
+// points, north as 8.
+BufrValue directionFigure(const BufrValue& degrees) {
+    if (!degrees) return std::nullopt;
+    if (std::fabs(*degrees) < 0.5) return 0;
+    const long point = std::lround(std::fmod(*degrees, 360.0) / 45.0) % 8;
+    return point == 0 ? 8 : point;
+}
+
+// Code table 1004 of an elevation in degrees (kElevationDegrees): the class of the nearest angle, 45 degrees
+// or more as 1, less than 5 as 9.
+BufrValue elevationFigure(const BufrValue& degrees) {
+    if (!degrees) return std::nullopt;
+    if (*degrees < 5) return 9;
+    int best = 1;
+    for (int code = 1; code <= 8; ++code) {
+        if (std::fabs(*degrees - kElevationDegrees[code]) < std::fabs(*degrees - kElevationDegrees[best]))
+            best = code;
+    }
+    return *degrees >= kElevationDegrees[1] ? 1 : best;
 }
 
 const BufrPeriodAmount* entry(const std::vector<BufrPeriodAmount>& list, std::size_t i) {
@@ -112,6 +137,27 @@ const std::vector<Compared>& comparedElements() {
         {"snow_depth", "4E'sss", [](const BufrSubset& s) { return s.snowDepth; }, 0.005},
         {"sunshine_duration_past_hour", "553SS", [](const BufrSubset& s) { return s.sunshinePastHour; }, 3},
         {"sunshine_duration_day", "55SSS", [](const BufrSubset& s) { return s.sunshinePastDay; }, 3},
+        {"ground_minimum_temperature", "3EsnTgTg", [](const BufrSubset& s) { return s.groundMinimum; }, 0.51},
+        {"evaporation", "5EEEiE", [](const BufrSubset& s) { return s.evaporation; }, 0.051},
+        {"evaporation_instrument", "5EEEiE",
+         [](const BufrSubset& s) { return number(s.evaporationInstrument); }, 0},
+        {"temperature_change_time_code", "54g0sndT",
+         [](const BufrSubset& s) {
+             return s.temperatureChange ? s.temperatureChangeStartHours : std::nullopt;
+         },
+         0, nullptr, 4024, "h"},
+        {"temperature_change", "54g0sndT", [](const BufrSubset& s) { return s.temperatureChange; }, 0.51},
+        {"low_cloud_drift_direction", "56DLDMDH", [](const BufrSubset& s) { return s.cloudDrift[0]; }, 0,
+         directionFigure},
+        {"middle_cloud_drift_direction", "56DLDMDH", [](const BufrSubset& s) { return s.cloudDrift[1]; }, 0,
+         directionFigure},
+        {"high_cloud_drift_direction", "56DLDMDH", [](const BufrSubset& s) { return s.cloudDrift[2]; }, 0,
+         directionFigure},
+        {"cloud_genus", "57CDaeC", [](const BufrSubset& s) { return number(s.cloudDirectionGenus); }, 0},
+        {"cloud_direction", "57CDaeC", [](const BufrSubset& s) { return s.cloudBearing; }, 0,
+         directionFigure},
+        {"cloud_elevation_angle", "57CDaeC", [](const BufrSubset& s) { return s.cloudElevation; }, 0,
+         elevationFigure},
         {"precipitation_amount", "6RRRtR",
          [](const BufrSubset& s) {
              const auto* p = entry(s.precipitation, 1);
@@ -137,13 +183,125 @@ const std::vector<Compared>& comparedElements() {
 const ReportGroup* groupOf(const SynopReport& r, std::string_view form, int section) {
     for (const ReportGroup& g : r.groups) {
         if (section != 0 && g.section != section) continue;
-        const bool same = g.form == form || (form == "58p24p24p24" && g.form == "59p24p24p24") ||
-                          (form == "3Ejjj" && g.form == "4E'sss") ||
-                          (form == "4PPPP" && g.form == "4a3hhh") ||
-                          (form == "7wwW1W2" && g.form == "7wawaWa1Wa2");
+        const bool same =
+            g.form == form || (form == "58p24p24p24" && g.form == "59p24p24p24") ||
+            (form == "3Ejjj" && g.form == "4E'sss") || (form == "4PPPP" && g.form == "4a3hhh") ||
+            (form == "7wwW1W2" && g.form == "7wawaWa1Wa2") || (form == "3EsnTgTg" && g.form == "0TgTgRcRt");
         if (same) return &g;
     }
     return nullptr;
+}
+
+ElementAgreement agreementOf(const BufrValue& text, const BufrValue& sent) {
+    return !text ? ElementAgreement::OnlyInBufr
+                 : (!sent ? ElementAgreement::OnlyInText : ElementAgreement::Differs);
+}
+
+// Where 302045 puts each radiation group (j5 0 to 6, and 4 after 55408) and which element's name a value
+// takes by its sign: net and long-wave carry their direction as the sign.
+struct RadiationCompared {
+    BufrValue BufrRadiation::*slot;
+    std::string_view positive, negative;
+    int positiveDigit, negativeDigit;
+};
+constexpr RadiationCompared kRadiationCompared[] = {
+    {&BufrRadiation::net, "net_radiation_positive", "net_radiation_negative", 0, 1},
+    {&BufrRadiation::global, "global_solar_radiation", "global_solar_radiation", 2, 2},
+    {&BufrRadiation::diffuse, "diffuse_solar_radiation", "diffuse_solar_radiation", 3, 3},
+    {&BufrRadiation::longWave, "downward_long_wave_radiation", "upward_long_wave_radiation", 4, 5},
+    {&BufrRadiation::shortWave, "short_wave_radiation", "short_wave_radiation", 6, 6},
+    {&BufrRadiation::direct, "direct_solar_radiation", "direct_solar_radiation", 4, 4},
+};
+constexpr std::string_view kHourRadiationForms[] = {"0FFFF", "1FFFF", "2FFFF", "3FFFF",
+                                                    "4FFFF", "5FFFF", "6FFFF"};
+constexpr std::string_view kDayRadiationForms[] = {"0F24F24F24F24", "1F24F24F24F24", "2F24F24F24F24",
+                                                   "3F24F24F24F24", "4F24F24F24F24", "5F24F24F24F24",
+                                                   "6F24F24F24F24"};
+
+// The radiation of the past hour (after 553SS) and of the past 24 hours (after 55SSS). The subset's 302045
+// are taken by their period, since a sender may give the day's alone; the text's values are whole kJ m-2
+// over the hour and tens of kJ m-2 over the day, and BUFR may keep fewer figures still (net to 10 kJ m-2).
+void compareRadiation(const SynopReport& report, const BufrSubset& fromText, const BufrSubset& bufr,
+                      std::vector<ElementDifference>& found) {
+    for (std::size_t i = 0; i < 2; ++i) {
+        const double hours = i == 0 ? -1 : -24;
+        const BufrRadiation* sent = nullptr;
+        for (const BufrRadiation& r : bufr.radiation) {
+            if (r.periodHours && std::fabs(*r.periodHours - hours) < 1e-9) sent = &r;
+        }
+        const BufrRadiation none;
+        if (sent == nullptr) sent = !bufr.radiation[i].periodHours ? &bufr.radiation[i] : &none;
+        for (const RadiationCompared& c : kRadiationCompared) {
+            const BufrValue text = fromText.radiation[i].*c.slot;
+            const BufrValue given = (*sent).*c.slot;
+            const BufrValue signOf = text ? text : given;
+            const bool negative = signOf && *signOf < 0;
+            const std::string_view element = negative ? c.negative : c.positive;
+            const int digit = negative ? c.negativeDigit : c.positiveDigit;
+            const ElementRow* row = FindElement(element);
+            const double resolution =
+                std::max(i == 0 ? 1000.0 : 10000.0, row != nullptr ? std::pow(10.0, -row->bufr.scale) : 0.0);
+            if (text && given ? std::fabs(*text - *given) <= resolution / 2 + 1e-9 : !text && !given)
+                continue;
+            // The report's group that gives it, in its period's part of section 3.
+            const ReportGroup* group = nullptr;
+            for (const ReportGroup& g : report.groups) {
+                const bool day = g.form.size() == 13 && g.form.substr(1) == "F24F24F24F24";
+                const bool hour = g.form.size() == 5 && g.form.substr(1) == "FFFF";
+                if (g.section != 3 || (i == 0 ? !hour : !day)) continue;
+                for (const Element& e : report.elementsOf(g)) {
+                    if (e.name == element && group == nullptr) group = &g;
+                }
+            }
+            if (group != nullptr &&
+                (group->status == GroupStatus::Invalid || group->status == GroupStatus::NotPlaced)) {
+                continue;
+            }
+            found.push_back(
+                {element,
+                 group != nullptr ? group->form : (i == 0 ? kHourRadiationForms : kDayRadiationForms)[digit],
+                 group ? std::string(report.groupText(*group)) : std::string(),
+                 row != nullptr ? row->bufr.descriptor : 0, row != nullptr ? row->bufr.unit : "", text, given,
+                 agreementOf(text, given)});
+        }
+    }
+}
+
+// Section 4's clouds with their base below the station, one after another as the layers: H'H' gives the top
+// in hundreds of metres, C' = / is sent as "not visible" (59) or left missing.
+void compareCloudsBelow(const SynopReport& report, const BufrSubset& fromText, const BufrSubset& bufr,
+                        std::vector<ElementDifference>& found) {
+    std::vector<const ReportGroup*> groups;
+    for (const ReportGroup& g : report.groups) {
+        if (g.form == "N'C'H'H'Ct" && g.section == 4) groups.push_back(&g);
+    }
+    const std::size_t clouds = std::max(fromText.cloudsBelow.size(), bufr.cloudsBelow.size());
+    for (std::size_t i = 0; i < clouds; ++i) {
+        const BufrCloudBelow none;
+        const BufrCloudBelow& a = i < fromText.cloudsBelow.size() ? fromText.cloudsBelow[i] : none;
+        const BufrCloudBelow& b = i < bufr.cloudsBelow.size() ? bufr.cloudsBelow[i] : none;
+        const ReportGroup* group = i < groups.size() ? groups[i] : nullptr;
+        if (group != nullptr &&
+            (group->status == GroupStatus::Invalid || group->status == GroupStatus::NotPlaced)) {
+            continue;
+        }
+        const auto add = [&](std::string_view element, const BufrValue& text, const BufrValue& sent,
+                             bool same) {
+            if (same) return;
+            const ElementRow* row = FindElement(element);
+            found.push_back({element, "N'C'H'H'Ct",
+                             group ? std::string(report.groupText(*group)) : std::string(),
+                             row != nullptr ? row->bufr.descriptor : 0, row != nullptr ? row->bufr.unit : "",
+                             text, sent, agreementOf(text, sent)});
+        };
+        add("cloud_below_station_amount", number(a.amount), number(b.amount), a.amount == b.amount);
+        const auto genus = [](const std::optional<int>& g) { return g && *g <= 9 ? g : std::nullopt; };
+        add("cloud_below_station_genus", number(a.genus), number(b.genus), genus(a.genus) == genus(b.genus));
+        add("cloud_below_station_top_altitude", a.top, b.top,
+            a.top && b.top ? std::fabs(*a.top - *b.top) <= 50 + 1e-9 : !a.top && !b.top);
+        add("cloud_below_station_top", number(a.description), number(b.description),
+            a.description == b.description);
+    }
 }
 
 }  // namespace
@@ -205,6 +363,11 @@ std::vector<ElementDifference> CompareWithBufr(const SynopReport& report, const 
             };
             if (figureOf(text) == figureOf(sent)) continue;
         }
+        // C = / of 57CDaeC is sent as "not visible" (59) or left missing, as for a layer.
+        if (c.element == "cloud_genus") {
+            const auto genus = [](const BufrValue& g) { return g && *g <= 9 ? g : std::nullopt; };
+            if (genus(text) == genus(sent)) continue;
+        }
         bool same = false;
         if (text && sent) {
             if (c.figure) {
@@ -217,8 +380,12 @@ std::vector<ElementDifference> CompareWithBufr(const SynopReport& report, const 
         }
         if (same) continue;
         const ElementRow* row = FindElement(c.element);
-        found.push_back({c.element, c.form, group ? std::string(report.groupText(*group)) : std::string(),
-                         row != nullptr ? row->bufr.descriptor : 0, row != nullptr ? row->bufr.unit : "",
+        const bool described = row != nullptr && row->bufr.exists();
+        // The ground minimum is named by whichever group the Region has it in.
+        const std::string_view form =
+            c.element == "ground_minimum_temperature" && group != nullptr ? group->form : c.form;
+        found.push_back({c.element, form, group ? std::string(report.groupText(*group)) : std::string(),
+                         described ? row->bufr.descriptor : c.descriptor, described ? row->bufr.unit : c.unit,
                          text, sent,
                          !text ? ElementAgreement::OnlyInBufr
                                : (!sent ? ElementAgreement::OnlyInText : ElementAgreement::Differs)});
@@ -255,5 +422,7 @@ std::vector<ElementDifference> CompareWithBufr(const SynopReport& report, const 
         add("cloud_layer_base_height", a.base, b.base,
             CloudLayerHeightCode(a.base) == CloudLayerHeightCode(b.base));
     }
+    compareRadiation(report, fromText, bufr, found);
+    compareCloudsBelow(report, fromText, bufr, found);
     return found;
 }

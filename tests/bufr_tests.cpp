@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bufr/bufr_compare.h"
 #include "bufr/bufr_input.h"
 #include "bufr/bufr_reader.h"
 #include "bufr/bufr_text.h"
@@ -922,12 +923,12 @@ TEST_F(BufrTest, CompareListsWhatTheServiceAddedAndLeftOut) {
     }
     expected.push_back("15170 cloud_base_height: only in BUFR");
     expected.push_back("15360 cloud_base_height: only in BUFR");
-    // Left out: 15360's section 3 after its "/////" (60007 91007 91108; its radiation 22707 is not an
-    // element of 307080's comparison).
+    // Left out: 15360's section 3 after its "/////" (60007 91007 91108, and the global radiation of 22707).
     expected.push_back("15360 precipitation_amount: only in the text");
     expected.push_back("15360 precipitation_period: only in the text");
     expected.push_back("15360 highest_gust_10_min: only in the text");
     expected.push_back("15360 highest_gust_past_weather_period: only in the text");
+    expected.push_back("15360 global_solar_radiation: only in the text");
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected) << r.out;
@@ -980,6 +981,151 @@ TEST_F(BufrTest, CompareListsWhatTheServiceAddedAndLeftOut) {
                          "\"no BUFR subset\"}"),
         std::string::npos)
         << missing.out;
+}
+
+// Section 3's 5-groups, the ground minimum and section 4 are compared as the other elements: our own message
+// of a report agrees with it, and a value changed in the message is named with the report's group and its
+// descriptor, unless the text would say it alike.
+TEST(BufrComparing, SectionThreeAndFourElementsAgreeUntilTheMessageChanges) {
+    const CliRun written =
+        run(RunBufrCli, {"--date", "2022-03", "--stations", kRomaniaStations.string(), "-o",
+                         scratch("compared_real.bufr").string(), kRealSynops.string()});
+    ASSERT_EQ(written.exit, 0) << written.err;
+    const CliRun corpus = run(
+        RunCompareCli, {"--date", "2022-03", kRealSynops.string(), scratch("compared_real.bufr").string()});
+    EXPECT_EQ(corpus.exit, 0) << corpus.out;
+    EXPECT_NE(corpus.out.find("226 report(s) paired with a subset, 0 difference(s)"), std::string::npos)
+        << corpus.out;
+
+    constexpr const char* kGround = "AAXX 21061 15015 41999 82520 10103 333 31103=";
+    constexpr const char* kRegionOne = "AAXX 21061 64500 41999 82520 10103 333 055// 20050=";
+    constexpr const char* kEvaporation = "AAXX 21121 15015 41999 82520 10103 333 53994 54309=";
+    constexpr const char* kClouds = "AAXX 21061 15015 41999 82520 10103 333 56123 57/68=";
+    constexpr const char* kHourRadiation = "AAXX 21121 15015 41999 82520 10103 333 553// 10020 50300 60100=";
+    constexpr const char* kDayRadiation = "AAXX 21121 15015 41999 82520 10103 333 55030 20331=";
+    constexpr const char* kBelow = "AAXX 21121 15015 41999 82520 10103 444 72351 3/12/=";
+    struct Case {
+        const char* what;
+        const char* report;
+        std::function<void(BufrSubset&)> change;
+        // The differences: "element form 'group' descriptor agreement"; none where the text says it alike.
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"ground minimum 1 K colder",
+         kGround,
+         [](BufrSubset& s) { *s.groundMinimum -= 1; },
+         {"ground_minimum_temperature 3EsnTgTg '31103' 12113 differs"}},
+        {"ground minimum within TgTg's whole degree",
+         kGround,
+         [](BufrSubset& s) { *s.groundMinimum += 0.4; },
+         {}},
+        {"ground minimum of Region I left out",
+         kRegionOne,
+         [](BufrSubset& s) { s.groundMinimum.reset(); },
+         {"ground_minimum_temperature 0TgTgRcRt '055//' 12113 only in the text"}},
+        {"evaporation",
+         kEvaporation,
+         [](BufrSubset& s) { *s.evaporation += 0.2; },
+         {"evaporation 5EEEiE '53994' 13033 differs"}},
+        {"evaporation instrument",
+         kEvaporation,
+         [](BufrSubset& s) { s.evaporationInstrument = 2; },
+         {"evaporation_instrument 5EEEiE '53994' 2004 differs"}},
+        {"temperature change",
+         kEvaporation,
+         [](BufrSubset& s) { *s.temperatureChange += 2; },
+         {"temperature_change 54g0sndT '54309' 12049 differs"}},
+        {"temperature change began later",
+         kEvaporation,
+         [](BufrSubset& s) { s.temperatureChangeStartHours = -2; },
+         {"temperature_change_time_code 54g0sndT '54309' 4024 differs"}},
+        {"middle cloud drift",
+         kClouds,
+         [](BufrSubset& s) { s.cloudDrift[1] = 135; },
+         {"middle_cloud_drift_direction 56DLDMDH '56123' 20054 differs"}},
+        {"low cloud drift within its point", kClouds, [](BufrSubset& s) { s.cloudDrift[0] = 60; }, {}},
+        {"high cloud drift left out",
+         kClouds,
+         [](BufrSubset& s) { s.cloudDrift[2].reset(); },
+         {"high_cloud_drift_direction 56DLDMDH '56123' 20054 only in the text"}},
+        {"cloud bearing",
+         kClouds,
+         [](BufrSubset& s) { s.cloudBearing = 90; },
+         {"cloud_direction 57CDaeC '57/68' 5021 differs"}},
+        {"cloud elevation",
+         kClouds,
+         [](BufrSubset& s) { s.cloudElevation = 30; },
+         {"cloud_elevation_angle 57CDaeC '57/68' 7021 differs"}},
+        {"cloud elevation within its class", kClouds, [](BufrSubset& s) { s.cloudElevation = 6.4; }, {}},
+        {"C = / as missing", kClouds, [](BufrSubset& s) { s.cloudDirectionGenus.reset(); }, {}},
+        {"cloud genus",
+         kClouds,
+         [](BufrSubset& s) { s.cloudDirectionGenus = 9; },
+         {"cloud_genus 57CDaeC '57/68' 20012 differs"}},
+        {"upward long-wave radiation",
+         kHourRadiation,
+         [](BufrSubset& s) { *s.radiation[0].longWave -= 10000; },
+         {"upward_long_wave_radiation 5FFFF '50300' 14002 differs"}},
+        {"net radiation within BUFR's 10 kJ",
+         kHourRadiation,
+         [](BufrSubset& s) { *s.radiation[0].net -= 3000; },
+         {}},
+        {"short-wave radiation left out",
+         kHourRadiation,
+         [](BufrSubset& s) { s.radiation[0].shortWave.reset(); },
+         {"short_wave_radiation 6FFFF '60100' 14004 only in the text"}},
+        {"global radiation of the day",
+         kDayRadiation,
+         [](BufrSubset& s) { *s.radiation[1].global += 20000; },
+         {"global_solar_radiation 2F24F24F24F24 '20331' 14028 differs"}},
+        {"the day's radiation first",
+         kDayRadiation,
+         [](BufrSubset& s) { std::swap(s.radiation[0], s.radiation[1]); },
+         {}},
+        {"the day's radiation as the hour's",
+         kDayRadiation,
+         [](BufrSubset& s) {
+             std::swap(s.radiation[0], s.radiation[1]);
+             s.radiation[0].periodHours = -1;
+             s.radiation[1] = {};
+         },
+         {"global_solar_radiation 2FFFF '' 14028 only in BUFR",
+          "global_solar_radiation 2F24F24F24F24 '20331' 14028 only in the text"}},
+        {"top of the first cloud below",
+         kBelow,
+         [](BufrSubset& s) { *s.cloudsBelow[0].top += 100; },
+         {"cloud_below_station_top_altitude N'C'H'H'Ct '72351' 20014 differs"}},
+        {"top within H'H''s hundred metres", kBelow, [](BufrSubset& s) { *s.cloudsBelow[0].top += 40; }, {}},
+        {"C' = / as not visible", kBelow, [](BufrSubset& s) { s.cloudsBelow[1].genus = 59; }, {}},
+        {"second cloud's amount",
+         kBelow,
+         [](BufrSubset& s) { s.cloudsBelow[1].amount = 4; },
+         {"cloud_below_station_amount N'C'H'H'Ct '3/12/' 20011 differs"}},
+        {"first cloud's description",
+         kBelow,
+         [](BufrSubset& s) { s.cloudsBelow[0].description = 2; },
+         {"cloud_below_station_top N'C'H'H'Ct '72351' 20017 differs"}},
+    };
+    for (const Case& c : cases) {
+        const SynopReport report = DecodeReport(c.report);
+        std::vector<std::string> notes;
+        const BufrSubset fromText = SubsetOfReport(report, {}, notes);
+        std::string error;
+        const BufrMessageReading read = ReadBufrMessage(EncodeSynopBufr({&fromText, 1}, {}, error));
+        ASSERT_EQ(read.subsets.size(), 1u) << c.what << ": " << error;
+        EXPECT_TRUE(CompareWithBufr(report, fromText, read.subsets[0]).empty()) << c.what;
+        BufrSubset changed = read.subsets[0];
+        c.change(changed);
+        std::vector<std::string> found;
+        for (const ElementDifference& d : CompareWithBufr(report, fromText, changed)) {
+            found.push_back(std::string(d.element) + " " + std::string(d.form) + " '" + d.groupText + "' " +
+                            std::to_string(d.descriptor) + " " + std::string(AgreementName(d.agreement)));
+        }
+        EXPECT_EQ(found,
+                  c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected})
+            << c.what;
+    }
 }
 
 TEST(BufrWriting, BufrDumpReadsEveryMessageWeWrite) {
