@@ -197,6 +197,36 @@ ElementAgreement agreementOf(const BufrValue& text, const BufrValue& sent) {
                  : (!sent ? ElementAgreement::OnlyInText : ElementAgreement::Differs);
 }
 
+// The report's groups of a list compared item by item (the cloud layers, section 4's clouds), in order:
+// each names its item's differences.
+std::vector<const ReportGroup*> listGroups(const SynopReport& report, std::string_view form, int section) {
+    std::vector<const ReportGroup*> groups;
+    for (const ReportGroup& g : report.groups) {
+        if (g.form == form && g.section == section) groups.push_back(&g);
+    }
+    return groups;
+}
+
+// Whether the reading found an item's group invalid or out of place, and has said so already.
+bool unread(const ReportGroup* group) {
+    return group != nullptr &&
+           (group->status == GroupStatus::Invalid || group->status == GroupStatus::NotPlaced);
+}
+
+// One element of a list's item that the text and BUFR give differently, named by the item's group.
+ElementDifference itemDifference(const SynopReport& report, const ReportGroup* group, std::string_view form,
+                                 std::string_view element, const BufrValue& text, const BufrValue& sent) {
+    const ElementRow* row = FindElement(element);
+    return {element,
+            form,
+            group != nullptr ? std::string(report.groupText(*group)) : std::string(),
+            row != nullptr ? row->bufr.descriptor : 0,
+            row != nullptr ? row->bufr.unit : "",
+            text,
+            sent,
+            agreementOf(text, sent)};
+}
+
 // Where 302045 puts each radiation group (j5 0 to 6, and 4 after 55408) and which element's name a value
 // takes by its sign: net and long-wave carry their direction as the sign.
 struct RadiationCompared {
@@ -271,28 +301,17 @@ void compareRadiation(const SynopReport& report, const BufrSubset& fromText, con
 // in hundreds of metres, C' = / is sent as "not visible" (59) or left missing.
 void compareCloudsBelow(const SynopReport& report, const BufrSubset& fromText, const BufrSubset& bufr,
                         std::vector<ElementDifference>& found) {
-    std::vector<const ReportGroup*> groups;
-    for (const ReportGroup& g : report.groups) {
-        if (g.form == "N'C'H'H'Ct" && g.section == 4) groups.push_back(&g);
-    }
+    const std::vector<const ReportGroup*> groups = listGroups(report, "N'C'H'H'Ct", 4);
     const std::size_t clouds = std::max(fromText.cloudsBelow.size(), bufr.cloudsBelow.size());
     for (std::size_t i = 0; i < clouds; ++i) {
         const BufrCloudBelow none;
         const BufrCloudBelow& a = i < fromText.cloudsBelow.size() ? fromText.cloudsBelow[i] : none;
         const BufrCloudBelow& b = i < bufr.cloudsBelow.size() ? bufr.cloudsBelow[i] : none;
         const ReportGroup* group = i < groups.size() ? groups[i] : nullptr;
-        if (group != nullptr &&
-            (group->status == GroupStatus::Invalid || group->status == GroupStatus::NotPlaced)) {
-            continue;
-        }
+        if (unread(group)) continue;
         const auto add = [&](std::string_view element, const BufrValue& text, const BufrValue& sent,
                              bool same) {
-            if (same) return;
-            const ElementRow* row = FindElement(element);
-            found.push_back({element, "N'C'H'H'Ct",
-                             group ? std::string(report.groupText(*group)) : std::string(),
-                             row != nullptr ? row->bufr.descriptor : 0, row != nullptr ? row->bufr.unit : "",
-                             text, sent, agreementOf(text, sent)});
+            if (!same) found.push_back(itemDifference(report, group, "N'C'H'H'Ct", element, text, sent));
         };
         add("cloud_below_station_amount", number(a.amount), number(b.amount), a.amount == b.amount);
         const auto genus = [](const std::optional<int>& g) { return g && *g <= 9 ? g : std::nullopt; };
@@ -391,29 +410,17 @@ std::vector<ElementDifference> CompareWithBufr(const SynopReport& report, const 
                                : (!sent ? ElementAgreement::OnlyInText : ElementAgreement::Differs)});
     }
     // The cloud layers, one after another; a layer's base by its figure of code table 1677.
-    std::vector<const ReportGroup*> layerGroups;
-    for (const ReportGroup& g : report.groups) {
-        if (g.form == "8NsChshs" && g.section == 3) layerGroups.push_back(&g);
-    }
+    const std::vector<const ReportGroup*> layerGroups = listGroups(report, "8NsChshs", 3);
     const std::size_t layers = std::max(fromText.cloudLayers.size(), bufr.cloudLayers.size());
     for (std::size_t i = 0; i < layers; ++i) {
         const BufrCloudLayer none;
         const BufrCloudLayer& a = i < fromText.cloudLayers.size() ? fromText.cloudLayers[i] : none;
         const BufrCloudLayer& b = i < bufr.cloudLayers.size() ? bufr.cloudLayers[i] : none;
         const ReportGroup* group = i < layerGroups.size() ? layerGroups[i] : nullptr;
-        if (group != nullptr &&
-            (group->status == GroupStatus::Invalid || group->status == GroupStatus::NotPlaced)) {
-            continue;
-        }
+        if (unread(group)) continue;
         const auto add = [&](std::string_view element, const BufrValue& text, const BufrValue& sent,
                              bool same) {
-            if (same) return;
-            const ElementRow* row = FindElement(element);
-            found.push_back(
-                {element, "8NsChshs", group ? std::string(report.groupText(*group)) : std::string(),
-                 row != nullptr ? row->bufr.descriptor : 0, row != nullptr ? row->bufr.unit : "", text, sent,
-                 !text ? ElementAgreement::OnlyInBufr
-                       : (!sent ? ElementAgreement::OnlyInText : ElementAgreement::Differs)});
+            if (!same) found.push_back(itemDifference(report, group, "8NsChshs", element, text, sent));
         };
         add("cloud_layer_amount", number(a.amount), number(b.amount), a.amount == b.amount);
         // '/' is sent as "not visible" (59) or left missing.
