@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
-#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include "store/inotify_events.h"
 
 namespace {
 
@@ -70,29 +71,22 @@ void FolderWatch::watchTree(const std::string& folder) {
 void FolderWatch::readEvents() {
     std::vector<std::string> files;
     bool rescan = false;
-    alignas(inotify_event) std::array<char, 64 * 1024> buffer;
-    for (;;) {
-        const ssize_t got = ::read(m_fd, buffer.data(), buffer.size());
-        if (got <= 0) break;
-        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-            at += sizeof(inotify_event) + event->len;
-            if ((event->mask & IN_Q_OVERFLOW) != 0) rescan = true;
-            if ((event->mask & IN_IGNORED) != 0) m_folders.erase(event->wd);
-            const auto folder = m_folders.find(event->wd);
-            if (event->len == 0 || folder == m_folders.end()) continue;
-            const std::string name(event->name);
-            if (isHidden(name)) continue;
-            const std::string path = (fs::path(folder->second) / name).string();
-            if ((event->mask & IN_ISDIR) != 0) {
-                if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
-                    watchTree(path);
-                    rescan = true;
-                }
-            } else if ((event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0) {
-                files.push_back(path);
+    ReadInotifyEvents(m_fd, [&](const inotify_event& event) {
+        if ((event.mask & IN_Q_OVERFLOW) != 0) rescan = true;
+        if ((event.mask & IN_IGNORED) != 0) m_folders.erase(event.wd);
+        const auto folder = m_folders.find(event.wd);
+        if (event.len == 0 || folder == m_folders.end()) return;
+        const std::string name(event.name);
+        if (isHidden(name)) return;
+        const std::string path = (fs::path(folder->second) / name).string();
+        if ((event.mask & IN_ISDIR) != 0) {
+            if ((event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
+                watchTree(path);
+                rescan = true;
             }
+        } else if ((event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0) {
+            files.push_back(path);
         }
-    }
+    });
     if ((!files.empty() || rescan) && onArrivals) onArrivals(std::move(files), rescan);
 }

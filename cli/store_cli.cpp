@@ -20,6 +20,7 @@
 #include "cli/cli_support.h"
 #include "cli/observation_source.h"
 #include "cli/option_parser.h"
+#include "store/inotify_events.h"
 #include "store/observation_store.h"
 
 namespace {
@@ -220,20 +221,13 @@ struct Arrivals {
 
 Arrivals readEvents(int fd) {
     Arrivals arrivals;
-    alignas(inotify_event) std::array<char, 64 * 1024> buffer;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got <= 0) break;
-        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-            at += sizeof(inotify_event) + event->len;
-            if ((event->mask & IN_Q_OVERFLOW) != 0) arrivals.rescan = true;
-            if ((event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0) arrivals.folderGone = true;
-            if (event->len == 0 || (event->mask & IN_ISDIR) != 0) continue;
-            const std::string name(event->name);
-            if (!name.starts_with('.')) arrivals.names.push_back(name);
-        }
-    }
+    ReadInotifyEvents(fd, [&arrivals](const inotify_event& event) {
+        if ((event.mask & IN_Q_OVERFLOW) != 0) arrivals.rescan = true;
+        if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0) arrivals.folderGone = true;
+        if (event.len == 0 || (event.mask & IN_ISDIR) != 0) return;
+        const std::string name(event.name);
+        if (!name.starts_with('.')) arrivals.names.push_back(name);
+    });
     return arrivals;
 }
 
