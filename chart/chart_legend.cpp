@@ -133,7 +133,8 @@ ChartLegend LayOutLegend(const LegendWording& wording, const MapView& view, cons
     addText(0, y + (kChartBarb.staffLength - lineHeight) / 2, wording.wind);
     double x = advance(wording.wind) + kSampleGap;
     for (const int knots : kSampleKnots) {
-        const std::vector<BarbLine> lines = WindBarbLines(knots, -90, 0, 0, kChartBarb);
+        const WindBarbDrawing barb = WindBarbOf(knots, -90, 0, 0, kChartBarb);
+        const std::vector<BarbLine>& lines = barb.lines;
         double left = std::numeric_limits<double>::infinity();
         double right = -left;
         double top = left;
@@ -146,7 +147,7 @@ ChartLegend LayOutLegend(const LegendWording& wording, const MapView& view, cons
         const double dy = y - top;
         for (const BarbLine& line : lines)
             legend.windLines.emplace_back(line.x1 + dx, line.y1 + dy, line.x2 + dx, line.y2 + dy);
-        for (const BarbTriangle& pennant : WindBarbPennants(knots, -90, 0, 0, kChartBarb)) {
+        for (const BarbTriangle& pennant : barb.pennants) {
             legend.windPennants.push_back(PennantPolygon(pennant.base.x1 + dx, pennant.base.y1 + dy,
                                                          pennant.base.x2 + dx, pennant.base.y2 + dy,
                                                          pennant.apexX + dx, pennant.apexY + dy));

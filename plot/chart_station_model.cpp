@@ -501,11 +501,10 @@ void addWind(ModelBuilder& builder, const ChartObservation& observation, double 
         builder.line(ModelElement::Wind, staff, kWindColor);
         return;
     }
-    for (const BarbLine& line : WindBarbLines(*speed, screenAngle, 0, 0, geometry)) {
-        builder.line(ModelElement::Wind, line, kWindColor);
-    }
+    const WindBarbDrawing barb = WindBarbOf(*speed, screenAngle, 0, 0, geometry);
+    for (const BarbLine& line : barb.lines) builder.line(ModelElement::Wind, line, kWindColor);
     // WMO's pennant is solid; its outline alone would read as a barb's hook at this size.
-    for (const BarbTriangle& pennant : WindBarbPennants(*speed, screenAngle, 0, 0, geometry)) {
+    for (const BarbTriangle& pennant : barb.pennants) {
         builder.triangle(ModelElement::Wind, pennant, kWindColor);
     }
 }

@@ -54,8 +54,7 @@ class Barb {
         line(baseOut, baseIn);
         m_pennants.push_back({{baseOut.x, baseOut.y, baseIn.x, baseIn.y}, apex.x, apex.y});
     }
-    std::vector<BarbLine> lines() && { return std::move(m_lines); }
-    std::vector<BarbTriangle> pennants() && { return std::move(m_pennants); }
+    WindBarbDrawing drawing() && { return {std::move(m_lines), std::move(m_pennants)}; }
 
   private:
     Point along(int x, int y, double t) const {
@@ -111,12 +110,11 @@ Barb windBarb(double speedKnots, int angle, int x, int y, const WindBarbGeometry
 
 std::vector<BarbLine> WindBarbLines(double speedKnots, int angle, int x, int y,
                                     const WindBarbGeometry& geometry) {
-    return windBarb(speedKnots, angle, x, y, geometry).lines();
+    return WindBarbOf(speedKnots, angle, x, y, geometry).lines;
 }
 
-std::vector<BarbTriangle> WindBarbPennants(double speedKnots, int angle, int x, int y,
-                                           const WindBarbGeometry& geometry) {
-    return windBarb(speedKnots, angle, x, y, geometry).pennants();
+WindBarbDrawing WindBarbOf(double speedKnots, int angle, int x, int y, const WindBarbGeometry& geometry) {
+    return windBarb(speedKnots, angle, x, y, geometry).drawing();
 }
 
 void DrawWindBarb(double speedKnots, int angle, int x, int y, TImage& image) {

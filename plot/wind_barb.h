@@ -48,10 +48,15 @@ struct BarbTriangle {
     int apexY;
 };
 
-/// The triangles of the pennants that WindBarbLines outlines for the same arguments, in the same order: WMO
-/// draws a pennant solid, so a chart fills them under the lines.
-std::vector<BarbTriangle> WindBarbPennants(double speedKnots, int angle, int x, int y,
-                                           const WindBarbGeometry& geometry);
+/// A wind symbol: its lines, as WindBarbLines gives them, and the triangles of the pennants they outline, in
+/// the same order. WMO draws a pennant solid, so charts fill them.
+struct WindBarbDrawing {
+    std::vector<BarbLine> lines;
+    std::vector<BarbTriangle> pennants;
+};
+
+/// The wind symbol of WindBarbLines for the same arguments, with its pennants' triangles.
+WindBarbDrawing WindBarbOf(double speedKnots, int angle, int x, int y, const WindBarbGeometry& geometry);
 
 /// Draws the wind symbol from the station point (x, y): a 60-pixel staff at `angle` degrees (clockwise on
 /// screen from +x: 0 right, 90 down, -90 up), with pennants (50 kt), full barbs (10 kt) and a half barb

@@ -445,8 +445,9 @@ TEST(ChartStationModel, TheChartBarbFollowsTheStationModelsRulesAtAThirdOfTheLen
 // painted chart shows it filled, not as a hollow hook.
 TEST(ChartStationModel, APennantIsAFilledTriangle) {
     for (const double knots : {45.0, 65.0, 115.0}) {
-        const std::vector<BarbTriangle> pennants = WindBarbPennants(knots, 0, 0, 0, kChartBarb);
-        const std::vector<BarbLine> lines = WindBarbLines(knots, 0, 0, 0, kChartBarb);
+        const WindBarbDrawing barb = WindBarbOf(knots, 0, 0, 0, kChartBarb);
+        const std::vector<BarbTriangle>& pennants = barb.pennants;
+        const std::vector<BarbLine>& lines = barb.lines;
         ASSERT_EQ(pennants.size(), static_cast<std::size_t>(knots / 50)) << knots;
         for (std::size_t p = 0; p < pennants.size(); ++p) {
             // Its outline: lines 1 + 3p to 3 + 3p, from each end of the base to the apex and along the base.
