@@ -305,12 +305,20 @@ void MeteogramPainter::Winds(const PixelBox& box, bool southern) {
                            m_small, kWindColor);
         } else {
             const int angle = TruncToInt32(std::round(std::remainder(*direction - 90, 360.0)));
-            std::vector<BarbLine> lines = WindBarbLines(*speed, angle, 0, 0, geometry);
+            WindBarbDrawing barb = WindBarbOf(*speed, angle, 0, 0, geometry);
+            std::vector<BarbLine>& lines = barb.lines;
             if (lines.empty()) {
                 // Too light for a barb, but a staff still shows where the wind comes from.
                 const double radians = angle * std::numbers::pi / 180;
                 lines.push_back({0, 0, TruncToInt32(geometry.staffLength * std::cos(radians)),
                                  TruncToInt32(geometry.staffLength * std::sin(radians))});
+            }
+            // Pennants solid, as on the chart; the smooth lines run through the corners themselves.
+            for (const BarbTriangle& pennant : barb.pennants) {
+                m_surface.FillRings({QPolygonF({QPointF(pennant.base.x1, pennant.base.y1),
+                                                QPointF(pennant.base.x2, pennant.base.y2),
+                                                QPointF(pennant.apexX, pennant.apexY)})},
+                                    kWindColor);
             }
             for (const BarbLine& line : lines) {
                 m_surface.Line(QPointF(line.x1, line.y1), QPointF(line.x2, line.y2), pen);

@@ -41,6 +41,7 @@ std::vector<std::string> romanianBulletins(bool corrections) {
 struct SvgGroup {
     std::map<std::string, std::string> attributes;
     std::vector<std::vector<QPointF>> polylines;
+    int paths = 0;  // filled shapes
 };
 
 std::vector<QPointF> pointsOf(const QString& text) {
@@ -74,6 +75,8 @@ std::vector<SvgGroup> dataGroups(const std::string& svg) {
                 }
             } else if (reader.name() == QLatin1String("polyline") && openAt >= 0) {
                 groups.back().polylines.push_back(pointsOf(reader.attributes().value("points").toString()));
+            } else if (reader.name() == QLatin1String("path") && openAt >= 0) {
+                ++groups.back().paths;
             }
         } else if (reader.isEndElement()) {
             if (depth == openAt) openAt = -1;
@@ -186,10 +189,10 @@ TEST(MeteogramCli, DrawsTheCorrectionNotTheOriginal) {
     const std::vector<SvgGroup> original = draw(false);
     EXPECT_EQ(timesWith(corrected, "data-wind-kt"), kFiveTimes);
 
-    const auto windAt = [](const std::vector<SvgGroup>& groups) {
+    const auto windAt = [](const std::vector<SvgGroup>& groups, std::size_t time = 2) {
         for (const SvgGroup& group : groups) {
             if (group.attributes.count("data-wind-kt") > 0 &&
-                group.attributes.at("data-time") == kFiveTimes[2])
+                group.attributes.at("data-time") == kFiveTimes[time])
                 return &group;
         }
         return static_cast<const SvgGroup*>(nullptr);
@@ -199,6 +202,9 @@ TEST(MeteogramCli, DrawsTheCorrectionNotTheOriginal) {
     EXPECT_NEAR(std::stod(windAt(corrected)->attributes.at("data-wind-kt")), 34 * 1.9438444924, 1e-6);
     EXPECT_NEAR(std::stod(windAt(original)->attributes.at("data-wind-kt")), 32 * 1.9438444924, 1e-6);
     EXPECT_EQ(windAt(corrected)->polylines.size(), windAt(original)->polylines.size() + 1);
+    // The pennant of 66 kt is solid: one filled shape more than the 35 kt symbol of 12 UTC has.
+    ASSERT_NE(windAt(corrected, 0), nullptr);
+    EXPECT_EQ(windAt(corrected)->paths, windAt(corrected, 0)->paths + 1);
 
     const auto precipitationAt = [](const std::vector<SvgGroup>& groups) -> std::string {
         for (const SvgGroup& group : groups) {
